@@ -1,0 +1,7 @@
+#include "game.h"
+
+int main() {
+    Jucator jucator;
+    mutaJucator(jucator, 1, 2);
+    return 0;
+}
