@@ -147,8 +147,8 @@ struct PositionCase {
 
 TEST(PositionCheck, AcceptsExactlyRowsZeroToNineAndColumnsZeroToTwentyNine) {
     const PositionCase cases[] = {
-        {0, 0, true},   {9, 29, true},  {9, 0, true},    {0, 29, true},  {4, 14, true},
-        {-1, 0, false}, {0, -1, false}, {10, 0, false},  {0, 30, false}, {10, 30, false},
+        {0, 0, true},    {9, 29, true},  {9, 0, true},    {0, 29, true},  {4, 14, true},
+        {-1, 0, false},  {0, -1, false}, {10, 0, false},  {0, 30, false}, {10, 30, false},
         {-1, -1, false}, {9, 30, false}, {10, 29, false},
     };
     for (const PositionCase& c : cases) {
@@ -239,8 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"BeyondTheRowsIsRefused", 7, 1, 10, 1, false, 0},
                       MoveCase{"LeftOfColumnZeroIsRefused", 1, 1, 1, -1, false, 0},
                       MoveCase{"OntoTheEmptyRowBelowIsAllowed", 7, 1, 9, 1, true, 0},
-                      MoveCase{"ColumnPastTheEndWrapsToTheNextRowsWall", 1, 26, 0, 29, false,
-                               0},
+                      MoveCase{"ColumnPastTheEndWrapsToTheNextRowsWall", 1, 26, 0, 29, false, 0},
                       MoveCase{"FromOffTheBoardBlanksNothing", 20, 20, 1, 2, true, 0},
                       MoveCase{"FromNegativeRowBlanksNothing", -5, 3, 4, 16, true, 10},
                       MoveCase{"OntoItsOwnCellStays", 1, 5, 1, 5, true, 0}),
