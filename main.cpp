@@ -1,7 +1,81 @@
+// labirint: steer "@" through the maze with the arrow keys and eat all the
+// dots. The entry point and the frame loop.
+#include "frame.h"
 #include "game.h"
+#include "platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int pauzaCadru = 50; // milliseconds after each move
+const char mesajFinal[] = "Apasa orice tasta pentru a iesi...";
+
+struct Sageata {
+    platform::Key tasta;
+    int directie;
+    int pasLinie;
+    int pasColoana;
+};
+
+// In the order the keys are polled: the first one pressed wins the frame.
+constexpr Sageata sageti[] = {
+    {platform::Key::Up, UP, -1, 0},
+    {platform::Key::Down, DOWN, 1, 0},
+    {platform::Key::Left, LEFT, 0, -1},
+    {platform::Key::Right, RIGHT, 0, 1},
+};
+
+// The chosen direction persists: with no key pressed it stays as it was.
+void citesteDirectia() {
+    for (const Sageata& sageata : sageti) {
+        if (platform::keyPressed(sageata.tasta)) {
+            directie = sageata.directie;
+            return;
+        }
+    }
+}
+
+void mutaInDirectie(Jucator& jucator) {
+    for (const Sageata& sageata : sageti) {
+        if (sageata.directie == directie) {
+            mutaJucator(jucator, jucator.linie + sageata.pasLinie,
+                        jucator.coloana + sageata.pasColoana);
+            platform::pause(pauzaCadru);
+            return;
+        }
+    }
+}
+
+} // namespace
 
 int main() {
     Jucator jucator;
     mutaJucator(jucator, 1, 2);
-    return 0;
+
+    platform::begin();
+    std::string cadru;
+    cadru.reserve(512);
+    for (;;) {
+        cadru.clear();
+        platform::clearScreen(cadru);
+        afisareHarta(cadru);
+        afisareScor(cadru, scor);
+        if (!platform::showFrame(cadru)) {
+            const int eroare = errno;
+            platform::end();
+            std::fprintf(stderr, "labirint: cannot draw the maze: %s\n", std::strerror(eroare));
+            return 1;
+        }
+        if (validareCastig(scor)) {
+            platform::waitForKey(mesajFinal);
+            platform::end();
+            return 0;
+        }
+        citesteDirectia();
+        mutaInDirectie(jucator);
+    }
 }

@@ -1,0 +1,42 @@
+#include "key_state.h"
+
+namespace platform {
+namespace {
+
+constexpr int keyCount = 4;
+bool down[keyCount] = {};
+bool pressedSinceQuery[keyCount] = {};
+
+int slot(Key key) {
+    return static_cast<int>(key);
+}
+
+} // namespace
+
+void notePress(Key key) {
+    pressedSinceQuery[slot(key)] = true;
+}
+
+void noteDown(Key key) {
+    down[slot(key)] = true;
+    pressedSinceQuery[slot(key)] = true;
+}
+
+void noteUp(Key key) {
+    down[slot(key)] = false;
+}
+
+bool queryKey(Key key) {
+    const bool pressed = down[slot(key)] || pressedSinceQuery[slot(key)];
+    pressedSinceQuery[slot(key)] = false;
+    return pressed;
+}
+
+void forgetKeys() {
+    for (int i = 0; i < keyCount; ++i) {
+        down[i] = false;
+        pressedSinceQuery[i] = false;
+    }
+}
+
+} // namespace platform

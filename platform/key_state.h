@@ -1,0 +1,21 @@
+// Per arrow key: is it down now, and was it pressed since its last query.
+// Fed by whatever the platform learns of the keyboard; read by the frame
+// loop through platform::keyPressed.
+#pragma once
+
+#include "platform.h"
+
+namespace platform {
+
+// A press from a keyboard that reports no releases: it counts once.
+void notePress(Key key);
+
+// From a keyboard that reports releases: the key is down (a press or an
+// auto-repeat) until noteUp.
+void noteDown(Key key);
+void noteUp(Key key);
+
+bool queryKey(Key key);
+void forgetKeys();
+
+} // namespace platform

@@ -1,0 +1,59 @@
+#include "key_state.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Key;
+using platform::queryKey;
+
+class KeyState : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::forgetKeys();
+    }
+};
+
+TEST_F(KeyState, APressCountsForOneQueryOfItsOwnKey) {
+    platform::notePress(Key::Up);
+    platform::notePress(Key::Left);
+    EXPECT_TRUE(queryKey(Key::Up));
+    EXPECT_FALSE(queryKey(Key::Up));
+    EXPECT_FALSE(queryKey(Key::Down));
+    EXPECT_TRUE(queryKey(Key::Left));
+    EXPECT_FALSE(queryKey(Key::Left));
+}
+
+TEST_F(KeyState, UnqueriedKeysKeepTheirPress) {
+    platform::notePress(Key::Right);
+    for (int frame = 0; frame < 5; ++frame) {
+        platform::notePress(Key::Up);
+        EXPECT_TRUE(queryKey(Key::Up));
+    }
+    EXPECT_TRUE(queryKey(Key::Right));
+}
+
+TEST_F(KeyState, AHeldKeyCountsUntilReleased) {
+    platform::noteDown(Key::Down);
+    EXPECT_TRUE(queryKey(Key::Down));
+    EXPECT_TRUE(queryKey(Key::Down));
+    platform::noteUp(Key::Down);
+    EXPECT_FALSE(queryKey(Key::Down));
+}
+
+TEST_F(KeyState, ATapBetweenTwoQueriesStillCounts) {
+    platform::noteDown(Key::Left);
+    platform::noteUp(Key::Left);
+    EXPECT_TRUE(queryKey(Key::Left));
+    EXPECT_FALSE(queryKey(Key::Left));
+}
+
+TEST_F(KeyState, ForgettingDropsPressesAndHeldKeys) {
+    platform::notePress(Key::Up);
+    platform::noteDown(Key::Right);
+    platform::forgetKeys();
+    EXPECT_FALSE(queryKey(Key::Up));
+    EXPECT_FALSE(queryKey(Key::Right));
+}
+
+} // namespace

@@ -1,0 +1,265 @@
+// The platform on POSIX systems: a terminal driven with termios and escape
+// sequences, arrow keys decoded from standard input, and signal handlers
+// that always give the terminal back.
+#include "key_state.h"
+#include "platform.h"
+#include "terminal_input.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr int input = STDIN_FILENO;
+constexpr int output = STDOUT_FILENO;
+
+const char hideCursor[] = "\x1b[?25l";
+const char showCursor[] = "\x1b[?25h";
+const char homeAndErase[] = "\x1b[H\x1b[2J";
+
+bool inputIsTerminal = false;
+bool outputIsTerminal = false;
+bool inputEnded = false;
+InputDecoder decoder;
+
+// Shared with the signal handlers.
+termios original;
+volatile sig_atomic_t terminalTaken = 0;
+volatile sig_atomic_t cursorHidden = 0;
+
+const int leavingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                              SIGBUS, SIGFPE,  SIGILL, SIGABRT, SIGTRAP};
+
+// Async-signal-safe.
+bool writeAll(const char* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t written = write(output, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready = {output, POLLOUT, 0};
+                poll(&ready, 1, -1);
+                continue;
+            }
+            return false;
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Async-signal-safe: also run when a signal takes the terminal back.
+void takeTerminal() {
+    if (inputIsTerminal && tcgetattr(input, &original) == 0) {
+        // Keys arrive as typed and unechoed; Ctrl-C and Ctrl-Z keep working.
+        // A read returns at once with whatever is waiting.
+        termios game = original;
+        game.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        game.c_cc[VMIN] = 0;
+        game.c_cc[VTIME] = 0;
+        if (tcsetattr(input, TCSANOW, &game) == 0) {
+            terminalTaken = 1;
+        }
+    }
+    if (outputIsTerminal) {
+        writeAll(hideCursor, sizeof hideCursor - 1);
+        cursorHidden = 1;
+    }
+}
+
+// Async-signal-safe. Keys typed during the game are discarded, so that none
+// of them reach the shell afterwards.
+void giveBackTerminal() {
+    if (terminalTaken) {
+        tcsetattr(input, TCSAFLUSH, &original);
+        terminalTaken = 0;
+    }
+    if (cursorHidden) {
+        writeAll(showCursor, sizeof showCursor - 1);
+        cursorHidden = 0;
+    }
+}
+
+void setHandler(int signal, void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (const int other : leavingSignals) {
+        sigaddset(&action.sa_mask, other);
+    }
+    sigaddset(&action.sa_mask, SIGTSTP);
+    sigaction(signal, &action, nullptr);
+}
+
+void leaveOnSignal(int signal) {
+    giveBackTerminal();
+    // Die of the same signal once this handler returns, so that whoever
+    // started the game learns the real cause.
+    setHandler(signal, SIG_DFL);
+    raise(signal);
+}
+
+void suspend(int) {
+    const int savedErrno = errno;
+    giveBackTerminal();
+    setHandler(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr); // stopped here until continued
+    setHandler(SIGTSTP, suspend);
+    takeTerminal();
+    errno = savedErrno;
+}
+
+sigset_t handledSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : leavingSignals) {
+        sigaddset(&set, signal);
+    }
+    sigaddset(&set, SIGTSTP);
+    return set;
+}
+
+void takeKey(const Input& event) {
+    if (event.kind == InputKind::Press || event.kind == InputKind::Repeat) {
+        notePress(event.key);
+    }
+}
+
+bool inputWaiting() {
+    pollfd ready = {input, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0;
+}
+
+// Reads what is waiting on standard input, without blocking. A terminal
+// answers at once, since VMIN and VTIME are zero; other input is asked
+// first. The number of reads is bounded so that a flood cannot hold the game.
+void takeInput() {
+    constexpr int maxReads = 64;
+    unsigned char bytes[4096];
+    for (int reads = 0; reads < maxReads && !inputEnded; ++reads) {
+        if (!inputIsTerminal && !inputWaiting()) {
+            return;
+        }
+        const ssize_t count = read(input, bytes, sizeof bytes);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        }
+        if (count < 0 || (count == 0 && !inputIsTerminal)) {
+            inputEnded = true;
+            return;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            takeKey(decodeByte(decoder, bytes[i]));
+        }
+        if (static_cast<size_t>(count) < sizeof bytes) {
+            return;
+        }
+    }
+}
+
+// Drops the keys typed so far: those queued in the terminal or waiting on
+// other input, and those already taken in.
+void forgetTypedKeys() {
+    if (inputIsTerminal) {
+        tcflush(input, TCIFLUSH);
+    } else {
+        unsigned char bytes[4096];
+        while (!inputEnded && inputWaiting()) {
+            const ssize_t count = read(input, bytes, sizeof bytes);
+            if (count <= 0 && !(count < 0 && errno == EINTR)) {
+                inputEnded = true;
+            }
+        }
+    }
+    decoder = InputDecoder{};
+    forgetKeys();
+}
+
+} // namespace
+
+void begin() {
+    inputIsTerminal = isatty(input) == 1;
+    outputIsTerminal = isatty(output) == 1;
+    // A closed output shows up as a failed write, which the game reports.
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const int signal : leavingSignals) {
+        setHandler(signal, leaveOnSignal);
+    }
+    setHandler(SIGTSTP, suspend);
+    takeTerminal();
+}
+
+void end() {
+    const sigset_t handled = handledSignals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &handled, &previous);
+    giveBackTerminal();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void clearScreen(std::string& frame) {
+    if (outputIsTerminal) {
+        frame.append(homeAndErase);
+    }
+}
+
+bool showFrame(const std::string& frame) {
+    return writeAll(frame.data(), frame.size());
+}
+
+bool keyPressed(Key key) {
+    return queryKey(key);
+}
+
+void pause(int milliseconds) {
+    timespec wake;
+    clock_gettime(CLOCK_MONOTONIC, &wake);
+    wake.tv_sec += milliseconds / 1000;
+    wake.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (wake.tv_nsec >= 1000000000L) {
+        wake.tv_sec += 1;
+        wake.tv_nsec -= 1000000000L;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+    }
+    takeInput();
+}
+
+void waitForKey(const char* prompt) {
+    writeAll(prompt, std::strlen(prompt));
+    forgetTypedKeys();
+    while (!inputEnded) {
+        pollfd ready = {input, POLLIN, 0};
+        if (poll(&ready, 1, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        unsigned char byte;
+        const ssize_t count = read(input, &byte, 1);
+        if (count > 0 || (count < 0 && errno != EINTR && errno != EAGAIN) ||
+            (count == 0 && !inputIsTerminal) || (ready.revents & (POLLHUP | POLLERR))) {
+            break;
+        }
+    }
+    writeAll("\n", 1);
+}
+
+} // namespace platform

@@ -1,0 +1,41 @@
+// Turns the bytes a terminal sends into arrow-key events, one byte at a
+// time, so a sequence split across reads is put back together. Everything
+// that is not an arrow key or an answer the game asked for is dropped, and
+// an ESC always starts a new sequence, so no garbage can swallow the arrow
+// key that follows it.
+#pragma once
+
+#include "platform.h"
+
+namespace platform {
+
+enum class InputKind {
+    None,
+    Press,
+    Repeat,
+    Release,
+    KeyboardFlags,    // answer to the keyboard enhancement query: CSI ? flags u
+    DeviceAttributes, // answer to the primary device attributes query: CSI ? ... c
+};
+
+struct Input {
+    InputKind kind = InputKind::None;
+    Key key = Key::Up; // for Press, Repeat and Release
+};
+
+// Longest parameter string kept; a longer sequence is read to its end and
+// dropped, so the decoder's memory is bounded whatever arrives.
+constexpr int maxSequence = 32;
+
+struct InputDecoder {
+    enum class State { Ground, Escape, ControlSequence, SingleShift };
+    State state = State::Ground;
+    char sequence[maxSequence] = {};
+    int length = 0;
+    bool overflowed = false;
+};
+
+// Feeds one byte and returns what it completes, if anything.
+Input decodeByte(InputDecoder& decoder, unsigned char byte);
+
+} // namespace platform

@@ -1,0 +1,135 @@
+#include "terminal_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::InputKind;
+using platform::Key;
+
+struct Event {
+    InputKind kind;
+    Key key;
+    bool operator==(const Event& other) const {
+        return kind == other.kind &&
+               (key == other.key || (kind != InputKind::Press && kind != InputKind::Repeat &&
+                                     kind != InputKind::Release));
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Event& e) {
+    return os << "{kind " << static_cast<int>(e.kind) << ", key " << static_cast<int>(e.key) << "}";
+}
+
+std::vector<Event> decode(platform::InputDecoder& decoder, const std::string& bytes) {
+    std::vector<Event> events;
+    for (const char byte : bytes) {
+        const platform::Input input = decodeByte(decoder, static_cast<unsigned char>(byte));
+        if (input.kind != InputKind::None) {
+            events.push_back({input.kind, input.key});
+        }
+    }
+    return events;
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Event> events;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Event up = {InputKind::Press, Key::Up};
+const Event down = {InputKind::Press, Key::Down};
+const Event left = {InputKind::Press, Key::Left};
+const Event right = {InputKind::Press, Key::Right};
+
+const Case cases[] = {
+    {"CsiUp", "\x1b[A", {up}},
+    {"CsiDown", "\x1b[B", {down}},
+    {"CsiRight", "\x1b[C", {right}},
+    {"CsiLeft", "\x1b[D", {left}},
+    {"Ss3Up", "\x1bOA", {up}},
+    {"Ss3Down", "\x1bOB", {down}},
+    {"Ss3Right", "\x1bOC", {right}},
+    {"Ss3Left", "\x1bOD", {left}},
+    {"ControlUp", "\x1b[1;5A", {up}},
+    {"ShiftLeft", "\x1b[1;2D", {left}},
+    {"ExplicitPress", "\x1b[1;1:1B", {down}},
+    {"Repeat", "\x1b[1;1:2C", {{InputKind::Repeat, Key::Right}}},
+    {"Release", "\x1b[1;1:3A", {{InputKind::Release, Key::Up}}},
+    {"UpThenLeftInOneRead", "\x1b[A\x1b[D", {up, left}},
+    {"EscapeBeforeArrow", "\x1b\x1b[A", {up}},
+    {"SequenceBrokenOffByArrow", "\x1b[1;5\x1b[C", {right}},
+    {"KeyboardFlagsAnswer", "\x1b[?1u", {{InputKind::KeyboardFlags, Key::Up}}},
+    {"DeviceAttributesAnswer", "\x1b[?62;22c", {{InputKind::DeviceAttributes, Key::Up}}},
+    {"CursorUpByFiveIsNoKey", "\x1b[5A", {}},
+    {"UnknownEventIsNoKey", "\x1b[1;1:4A", {}},
+    {"EmptyModifiersIsNoKey", "\x1b[1;A", {}},
+    {"PrivateArrowIsNoKey", "\x1b[?1A", {}},
+    {"IntermediateByteIsNoKey", "\x1b[ A", {}},
+    {"RxvtShiftArrowIsNoKey", "\x1b[a\x1bOa", {}},
+    {"OverlongSequenceIsDropped", "\x1b[" + std::string(100, '1') + ";1A", {}},
+    {"OverlongThenArrow", "\x1b[" + std::string(100, '9') + "A\x1b[B", {down}},
+    {"PlainLetters", "hjkl wasd", {}},
+};
+
+// Input that yields no key, fed around every case: none of it may swallow
+// or invent a key.
+const std::string garbage[] = {
+    "",
+    "x",
+    std::string("\0", 1),
+    "\xc3\xa9\xe2\x82\xac",    // UTF-8
+    "\x1b",                    // a lone Escape
+    "\x1b[",                   // a sequence cut short
+    "\x1bO",                   // likewise
+    "\x1b[1;5",                // likewise, inside the parameters
+    "\x1b[200~paste\x1b[201~", // bracketed paste markers
+    "\x1b[<0;10;5M",           // SGR mouse report
+    "\x1b[M !!",               // X10 mouse report
+    "\x1b]0;title\x07",        // OSC
+    "\x7f\x03\x1a\x9b",        // DEL, controls, C1 CSI
+};
+
+class Decoder : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Decoder, YieldsTheKeysOfTheSequence) {
+    const Case& c = GetParam();
+    platform::InputDecoder decoder;
+    EXPECT_EQ(decode(decoder, c.bytes), c.events);
+}
+
+TEST_P(Decoder, GarbageAroundTheSequenceChangesNothing) {
+    const Case& c = GetParam();
+    std::vector<Event> twice = c.events;
+    twice.insert(twice.end(), c.events.begin(), c.events.end());
+    for (const std::string& noise : garbage) {
+        platform::InputDecoder decoder;
+        EXPECT_EQ(decode(decoder, noise + c.bytes + noise + c.bytes + noise), twice)
+            << "with garbage \"" << ::testing::PrintToString(noise) << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, Decoder, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(DecoderBound, KeepsNoMoreThanItsBoundWhateverArrives) {
+    platform::InputDecoder decoder;
+    decode(decoder, "\x1b[");
+    for (int i = 0; i < 100000; ++i) {
+        decodeByte(decoder, '7');
+        ASSERT_LE(decoder.length, platform::maxSequence);
+    }
+    EXPECT_EQ(decode(decoder, "A\x1b[A"), std::vector<Event>{up});
+}
+
+} // namespace
