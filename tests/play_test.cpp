@@ -1,0 +1,332 @@
+// The real game, played in a pseudo-terminal.
+#include "terminal_session.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> game = {LABIRINT_PATH};
+
+class Play : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        startSession(session, game);
+        ASSERT_GT(session.game, 0) << "the game did not start";
+    }
+    void TearDown() override {
+        closeSession(session);
+    }
+
+    // After the first frames the player rests against the wall at (1, 1).
+    void waitForTheStartingRest() {
+        const Frame* rest = waitUntilStill(session);
+        ASSERT_NE(rest, nullptr);
+        ASSERT_EQ(rest->row, 1);
+        ASSERT_EQ(rest->column, 1);
+    }
+
+    size_t framesSoFar() const {
+        return session.reader.frames.size();
+    }
+
+    TerminalSession session;
+};
+
+TEST_F(Play, FirstFrameIsTheMazeWithThePlayerAtTheStartAndNoScore) {
+    ASSERT_TRUE(waitUntil(session, [&] { return framesSoFar() >= 1; }));
+    const Frame& first = session.reader.frames.front();
+    std::vector<std::string> expected = firstMaze();
+    expected[1][1] = ' ';
+    expected[1][2] = '@';
+    EXPECT_EQ(first.rows, expected);
+    EXPECT_EQ(first.score, 0);
+
+    // After the clear come exactly the ten lines, nothing else.
+    const std::string clear = "\x1b[H\x1b[2J";
+    const size_t start = session.output.find(clear);
+    ASSERT_NE(start, std::string::npos);
+    std::string lines;
+    for (const std::string& row : expected) {
+        lines += row + "\r\n";
+    }
+    lines += "Scor: 0\r\n";
+    EXPECT_EQ(session.output.substr(start + clear.size(), lines.size()), lines);
+    const size_t afterFrame = start + clear.size() + lines.size();
+    ASSERT_TRUE(waitUntil(session, [&] { return session.output.size() > afterFrame; }));
+    EXPECT_EQ(session.output.compare(afterFrame, clear.size(), clear), 0)
+        << "the next frame should start right after the first";
+}
+
+TEST_F(Play, WithNoKeyThePlayerStepsLeftOnceAndStays) {
+    waitForTheStartingRest();
+    for (const Frame& frame : session.reader.frames) {
+        EXPECT_EQ(frame.score, 0);
+        EXPECT_EQ(frame.row, 1);
+        EXPECT_GE(frame.column, 1);
+    }
+    const size_t from = framesSoFar();
+    ASSERT_TRUE(waitUntil(session, [&] { return framesSoFar() >= from + 10; }))
+        << "the game should go on drawing frames";
+    EXPECT_EQ(session.reader.frames.back().column, 1);
+}
+
+TEST_F(Play, OneTapKeepsThePlayerRunningToTheWall) {
+    waitForTheStartingRest();
+    type(session, arrowRight);
+    ASSERT_NE(waitForFrame(session, framesSoFar(), [](const Frame& f) { return f.column > 1; }),
+              nullptr);
+    const Frame* end = waitUntilStill(session, framesSoFar() - 1);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->row, 1);
+    EXPECT_EQ(end->column, 26);
+    EXPECT_EQ(end->score, 10);
+}
+
+TEST_F(Play, UpIsTakenBeforeLeftWhenBothArriveInOneFrame) {
+    waitForTheStartingRest();
+    type(session, arrowDown);
+    ASSERT_NE(waitForFrame(session, framesSoFar(), [](const Frame& f) { return f.row == 4; }),
+              nullptr);
+    const Frame* corner = waitUntilStill(session, framesSoFar() - 1);
+    ASSERT_NE(corner, nullptr);
+    ASSERT_EQ(corner->row, 4);
+    ASSERT_EQ(corner->column, 1);
+
+    // Up first moves the player to (3, 1); Left, kept for the next frame,
+    // then points into the wall and stops it there. Taking Left first would
+    // bump the wall and then run up to row 1.
+    const size_t from = framesSoFar();
+    type(session, std::string(arrowUp) + arrowLeft);
+    ASSERT_NE(waitForFrame(session, from, [](const Frame& f) { return f.row != 4; }), nullptr);
+    const Frame* end = waitUntilStill(session, framesSoFar() - 1);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->row, 3);
+    EXPECT_EQ(end->column, 1);
+}
+
+TEST_F(Play, ATapIntoAWallStopsTheRunForGood) {
+    waitForTheStartingRest();
+    // The player runs right along row 1, under the top wall; Up stops it
+    // wherever it is. If the machine was too slow and the player already
+    // reached the far wall, run back and try again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        type(session, arrowRight);
+        ASSERT_NE(
+            waitForFrame(session, framesSoFar(), [](const Frame& f) { return f.column >= 3; }),
+            nullptr);
+        type(session, arrowUp);
+        const Frame* end = waitUntilStill(session, framesSoFar(), 10);
+        ASSERT_NE(end, nullptr);
+        ASSERT_EQ(end->row, 1);
+        if (end->column < 26) {
+            return;
+        }
+        type(session, arrowLeft);
+        ASSERT_NE(
+            waitForFrame(session, framesSoFar(), [](const Frame& f) { return f.column == 1; }),
+            nullptr);
+    }
+    FAIL() << "the player never stopped before the far wall";
+}
+
+TEST_F(Play, AWholeGameIsWonThenAKeyEndsItWithStatusZero) {
+    ASSERT_TRUE(playToWin(session));
+    const std::string prompt = "Apasa orice tasta";
+    ASSERT_TRUE(
+        waitUntil(session, [&] { return session.output.find(prompt) != std::string::npos; }));
+
+    // The winning frame is drawn whole before the prompt, and it is the last.
+    const Frame& last = session.reader.frames.back();
+    EXPECT_EQ(last.score, 500);
+    EXPECT_EQ(session.reader.frames[session.reader.frames.size() - 2].score, 490);
+    for (const std::string& row : last.rows) {
+        EXPECT_EQ(row.find('.'), std::string::npos) << row;
+    }
+    EXPECT_LT(session.output.rfind("Scor: 500"), session.output.find(prompt));
+
+    type(session, "x");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    ASSERT_TRUE(WIFEXITED(session.status));
+    EXPECT_EQ(WEXITSTATUS(session.status), 0);
+    EXPECT_TRUE(sameSettings(session.before, session.latest))
+        << describeSettings(session.before) << " became " << describeSettings(session.latest);
+    EXPECT_TRUE(cursorVisible(session.output));
+    EXPECT_EQ(session.spilledBytes, 0);
+}
+
+TEST_F(Play, KeysTypedDuringTheGameNeitherEchoNorReachTheShell) {
+    waitForTheStartingRest();
+    type(session, "hello");
+    type(session, arrowDown);
+    ASSERT_NE(waitForFrame(session, framesSoFar(), [](const Frame& f) { return f.row == 4; }),
+              nullptr);
+    EXPECT_EQ(session.output.find("hello"), std::string::npos);
+    type(session, "more keys");
+    type(session, "\x03");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_EQ(session.spilledBytes, 0);
+}
+
+TEST_F(Play, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
+    waitForTheStartingRest();
+    type(session, "\x1a");
+    ASSERT_TRUE(waitForJobState(session, JobState::Stopped));
+    EXPECT_EQ(session.status, SIGTSTP);
+    EXPECT_TRUE(sameSettings(session.before, session.latest))
+        << describeSettings(session.before) << " became " << describeSettings(session.latest);
+    EXPECT_TRUE(cursorVisible(session.output));
+
+    resumeJob(session);
+    const size_t from = framesSoFar();
+    ASSERT_TRUE(waitUntil(session, [&] { return framesSoFar() >= from + 2; }));
+    EXPECT_FALSE(cursorVisible(session.output));
+    type(session, arrowRight);
+    const Frame* end = waitForFrame(session, from, [](const Frame& f) { return f.column == 26; });
+    ASSERT_NE(end, nullptr) << "the arrow keys should work again after fg";
+
+    type(session, "\x03");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_TRUE(sameSettings(session.before, session.latest));
+    EXPECT_TRUE(cursorVisible(session.output));
+}
+
+// ---- Every way out gives the terminal back ----------------------------------
+
+struct WayOut {
+    const char* name;
+    const char* keys; // typed, or
+    int signal;       // sent from outside
+    int expectedSignal;
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) {
+    *os << w.name;
+}
+
+class Leaving : public Play, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(Leaving, RestoresTheTerminalAndDiesOfTheSignal) {
+    const WayOut& way = GetParam();
+    waitForTheStartingRest();
+    type(session, arrowDown); // keys typed during the game must not spill
+    if (way.keys != nullptr) {
+        type(session, way.keys);
+    } else {
+        kill(session.game, way.signal);
+    }
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    ASSERT_TRUE(WIFSIGNALED(session.status)) << "status " << session.status;
+    EXPECT_EQ(WTERMSIG(session.status), way.expectedSignal);
+    EXPECT_TRUE(sameSettings(session.before, session.latest))
+        << describeSettings(session.before) << " became " << describeSettings(session.latest);
+    EXPECT_TRUE(cursorVisible(session.output));
+    EXPECT_EQ(session.spilledBytes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, Leaving,
+                         ::testing::Values(WayOut{"CtrlC", "\x03", 0, SIGINT},
+                                           WayOut{"CtrlBackslash", "\x1c", 0, SIGQUIT},
+                                           WayOut{"Term", nullptr, SIGTERM, SIGTERM},
+                                           WayOut{"Hangup", nullptr, SIGHUP, SIGHUP},
+                                           WayOut{"Quit", nullptr, SIGQUIT, SIGQUIT},
+                                           WayOut{"Segfault", nullptr, SIGSEGV, SIGSEGV},
+                                           WayOut{"Abort", nullptr, SIGABRT, SIGABRT}),
+                         [](const ::testing::TestParamInfo<WayOut>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- Input and output that are not a terminal ------------------------------
+
+struct PipedGame {
+    pid_t pid = -1;
+    int keys = -1;   // the game's standard input, or -1 for /dev/null
+    int frames = -1; // the game's standard output
+    std::string output;
+    FrameReader reader;
+};
+
+void startPiped(PipedGame& piped, bool withKeys) {
+    int in[2] = {-1, -1};
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    if (withKeys) {
+        ASSERT_EQ(pipe(in), 0);
+    }
+    piped.pid = fork();
+    if (piped.pid == 0) {
+        const int input = withKeys ? in[0] : open("/dev/null", O_RDONLY);
+        dup2(input, STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        execl(game[0].c_str(), game[0].c_str(), nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    piped.frames = out[0];
+    if (withKeys) {
+        close(in[0]);
+        piped.keys = in[1];
+    }
+}
+
+bool readPipedFrames(PipedGame& piped, size_t count) {
+    char bytes[4096];
+    while (piped.reader.frames.size() < count) {
+        const ssize_t n = read(piped.frames, bytes, sizeof bytes);
+        if (n <= 0) {
+            return false;
+        }
+        piped.output.append(bytes, static_cast<size_t>(n));
+        readFrames(piped.reader, piped.output);
+    }
+    return true;
+}
+
+void stopPiped(PipedGame& piped) {
+    kill(piped.pid, SIGKILL);
+    waitpid(piped.pid, nullptr, 0);
+    close(piped.frames);
+    if (piped.keys >= 0) {
+        close(piped.keys);
+    }
+}
+
+TEST(NotATerminal, OutputIsPlainFramesAndNoInputMeansNoKeys) {
+    PipedGame piped;
+    startPiped(piped, false);
+    ASSERT_TRUE(readPipedFrames(piped, 10));
+    EXPECT_EQ(piped.output.find('\x1b'), std::string::npos);
+    EXPECT_EQ(piped.output.find('\r'), std::string::npos);
+    EXPECT_EQ(piped.output.substr(0, 29), "############################\n");
+    EXPECT_EQ(piped.reader.frames.front().column, 2);
+    EXPECT_EQ(piped.reader.frames.back().column, 1);
+    stopPiped(piped);
+}
+
+TEST(NotATerminal, KeysArriveThroughAPipeAndItsEndIsNoMoreKeys) {
+    PipedGame piped;
+    startPiped(piped, true);
+    ASSERT_TRUE(readPipedFrames(piped, 1));
+    const ssize_t written = write(piped.keys, arrowRight, 3);
+    ASSERT_EQ(written, 3);
+    close(piped.keys);
+    piped.keys = -1;
+    size_t count = piped.reader.frames.size();
+    while (piped.reader.frames.back().column != 26) {
+        ASSERT_TRUE(readPipedFrames(piped, ++count));
+        ASSERT_LT(count, 200u) << "the player should reach the far wall";
+    }
+    // Input has ended; the game goes on drawing frames as if no key were pressed.
+    ASSERT_TRUE(readPipedFrames(piped, count + 5));
+    EXPECT_EQ(piped.reader.frames.back().column, 26);
+    stopPiped(piped);
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// Plays the real labirint binary the way a player at a terminal does: in a
+// pseudo-terminal, typing keys, reading the frames it draws and sending it
+// signals. The game runs under a small job-control shell of our own, so
+// Ctrl-Z stops it as it would under a login shell, and so the terminal's
+// settings can be read before and after the game.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+constexpr int mazeRows = 9;
+constexpr int mazeColumns = 28;
+
+struct Frame {
+    std::vector<std::string> rows; // the nine rows of the maze
+    int score = -1;
+    int row = -1; // where "@" is, or -1
+    int column = -1;
+};
+
+// The frames in a stream of output: nine maze rows then the score line,
+// with escape sequences and carriage returns left out. Only whole lines
+// are taken; `scanned` remembers how far the output has been read.
+struct FrameReader {
+    size_t scanned = 0;
+    std::vector<std::string> recentLines;
+    std::vector<Frame> frames;
+};
+void readFrames(FrameReader& reader, const std::string& output);
+
+// The maze as a fresh game shows it in its first frame.
+std::vector<std::string> firstMaze();
+
+enum class JobState { Running, Stopped, Ended };
+
+struct TerminalSession {
+    int terminal = -1; // the pseudo-terminal's master side
+    pid_t shell = -1;
+    pid_t game = -1;
+    int reports = -1;
+    int commands = -1;
+    std::string output;
+    FrameReader reader;
+    JobState state = JobState::Running;
+    int status = 0;        // wait status once ended, stop signal once stopped
+    int spilledBytes = -1; // input the game left for the shell, once ended
+    termios before = {};   // the terminal's settings before the game began
+    termios latest = {};   // and when it last stopped or ended
+};
+
+struct TerminalSize {
+    unsigned short rows = 24;
+    unsigned short columns = 80;
+};
+
+// Starts `argv` (argv[0] is the program's path) in a new pseudo-terminal.
+void startSession(TerminalSession& session, const std::vector<std::string>& argv,
+                  TerminalSize size = {});
+// Kills whatever is left and closes the terminal.
+void closeSession(TerminalSession& session);
+
+// Reads what the game wrote until `done` holds, for at most `seconds`.
+bool waitUntil(TerminalSession& session, const std::function<bool()>& done, double seconds = 30);
+
+// Waits for a frame after the first `from` frames that satisfies `wanted`.
+const Frame* waitForFrame(TerminalSession& session, size_t from,
+                          const std::function<bool(const Frame&)>& wanted, double seconds = 30);
+
+// Waits until `count` frames in a row, after the first `from`, show "@" at
+// the same cell with the same score, and returns the last of them; nullptr
+// when the player will not stay put.
+const Frame* waitUntilStill(TerminalSession& session, size_t from = 0, int count = 6,
+                            double seconds = 30);
+
+void type(TerminalSession& session, const std::string& keys);
+void resumeJob(TerminalSession& session); // like fg after Ctrl-Z
+bool waitForJobState(TerminalSession& session, JobState state, double seconds = 30);
+
+bool sameSettings(const termios& a, const termios& b);
+std::string describeSettings(const termios& t);
+
+// Is the cursor visible after everything written so far?
+bool cursorVisible(const std::string& output);
+
+// Arrow keys as a terminal sends them.
+extern const char* const arrowUp;
+extern const char* const arrowDown;
+extern const char* const arrowLeft;
+extern const char* const arrowRight;
+
+// Plays until the score reaches 500, steering like a player who heads for
+// the nearest dot and turns at each corner. Returns false if it gives up.
+bool playToWin(TerminalSession& session, double seconds = 120);
