@@ -242,8 +242,10 @@ void pause(int milliseconds) {
 }
 
 void waitForKey(const char* prompt) {
-    writeAll(prompt, std::strlen(prompt));
+    // Keys typed during the game are dropped before the prompt shows, so
+    // that only a key pressed after it ends the wait.
     forgetTypedKeys();
+    writeAll(prompt, std::strlen(prompt));
     while (!inputEnded) {
         pollfd ready = {input, POLLIN, 0};
         if (poll(&ready, 1, -1) < 0) {

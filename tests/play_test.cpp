@@ -8,12 +8,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::vector<std::string> game = {LABIRINT_PATH};
+// The game to play: the binary built beside these tests, or the command in
+// LABIRINT_GAME, such as "wine build/windows/labirint.exe".
+std::vector<std::string> gameCommand() {
+    const char* command = std::getenv("LABIRINT_GAME");
+    if (command == nullptr || *command == '\0') {
+        return {LABIRINT_PATH};
+    }
+    std::vector<std::string> words;
+    std::istringstream split(command);
+    for (std::string word; split >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+const std::vector<std::string> game = gameCommand();
 
 class Play : public ::testing::Test {
   protected:
@@ -49,20 +67,24 @@ TEST_F(Play, FirstFrameIsTheMazeWithThePlayerAtTheStartAndNoScore) {
     EXPECT_EQ(first.rows, expected);
     EXPECT_EQ(first.score, 0);
 
-    // After the clear come exactly the ten lines, nothing else.
+    // After the clear come exactly the ten lines, then the next clear. (The
+    // terminal turns each line end into CR LF; under Wine there is one CR
+    // more, so carriage returns are left out of the comparison.)
     const std::string clear = "\x1b[H\x1b[2J";
-    const size_t start = session.output.find(clear);
-    ASSERT_NE(start, std::string::npos);
+    ASSERT_TRUE(waitUntil(session, [&] {
+        const size_t first = session.output.find(clear);
+        return first != std::string::npos &&
+               session.output.find(clear, first + clear.size()) != std::string::npos;
+    }));
+    const size_t start = session.output.find(clear) + clear.size();
+    std::string between = session.output.substr(start, session.output.find(clear, start) - start);
+    between.erase(std::remove(between.begin(), between.end(), '\r'), between.end());
     std::string lines;
     for (const std::string& row : expected) {
-        lines += row + "\r\n";
+        lines += row + "\n";
     }
-    lines += "Scor: 0\r\n";
-    EXPECT_EQ(session.output.substr(start + clear.size(), lines.size()), lines);
-    const size_t afterFrame = start + clear.size() + lines.size();
-    ASSERT_TRUE(waitUntil(session, [&] { return session.output.size() > afterFrame; }));
-    EXPECT_EQ(session.output.compare(afterFrame, clear.size(), clear), 0)
-        << "the next frame should start right after the first";
+    lines += "Scor: 0\n";
+    EXPECT_EQ(between, lines);
 }
 
 TEST_F(Play, WithNoKeyThePlayerStepsLeftOnceAndStays) {
@@ -200,6 +222,27 @@ TEST_F(Play, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
 
 // ---- Every way out gives the terminal back ----------------------------------
 
+// Ctrl-C ends the game on every platform: on POSIX it dies of SIGINT; the
+// Windows build, played under Wine, exits with the low byte of Windows'
+// STATUS_CONTROL_C_EXIT.
+bool endedByCtrlC(int status) {
+    constexpr int windowsControlCExit = 0xC000013A & 0xff;
+    return (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) ||
+           (WIFEXITED(status) && WEXITSTATUS(status) == windowsControlCExit);
+}
+
+TEST_F(Play, CtrlCEndsTheGameAndGivesTheTerminalBack) {
+    waitForTheStartingRest();
+    type(session, arrowDown);
+    type(session, "\x03");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_TRUE(endedByCtrlC(session.status)) << "status " << session.status;
+    EXPECT_TRUE(sameSettings(session.before, session.latest))
+        << describeSettings(session.before) << " became " << describeSettings(session.latest);
+    EXPECT_TRUE(cursorVisible(session.output));
+    EXPECT_EQ(session.spilledBytes, 0);
+}
+
 struct WayOut {
     const char* name;
     const char* keys; // typed, or
@@ -265,7 +308,12 @@ void startPiped(PipedGame& piped, bool withKeys) {
         const int input = withKeys ? in[0] : open("/dev/null", O_RDONLY);
         dup2(input, STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
-        execl(game[0].c_str(), game[0].c_str(), nullptr);
+        std::vector<char*> args;
+        for (const std::string& word : game) {
+            args.push_back(const_cast<char*>(word.c_str()));
+        }
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
         _exit(127);
     }
     close(out[1]);
