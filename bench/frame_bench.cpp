@@ -1,0 +1,77 @@
+#include "frame.h"
+#include "game.h"
+#include "platform.h"
+#include "terminal_input.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+void composeFrame(benchmark::State& state) {
+    std::string cadru;
+    cadru.reserve(512);
+    for (auto _ : state) {
+        cadru.clear();
+        platform::clearScreen(cadru);
+        afisareHarta(cadru);
+        afisareScor(cadru, scor);
+        benchmark::DoNotOptimize(cadru.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(cadru.size()));
+}
+BENCHMARK(composeFrame);
+
+// Arrow keys in every form, mixed with the kinds of noise a terminal sends.
+std::string mixedInput() {
+    const char* const pieces[] = {
+        "\x1b[A",   "\x1b[B",   "\x1bOC",        "\x1b[1;5D",           "\x1b[1;1:3A",
+        "hello",    "\xc3\xa9", "\x1b[<0;10;5M", "\x1b[200~x\x1b[201~", "\x1b",
+        "\x1b[1;5",
+    };
+    std::mt19937 random(2024);
+    std::string input;
+    while (input.size() < 64 * 1024) {
+        input += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+    }
+    return input;
+}
+
+void decodeInput(benchmark::State& state) {
+    const std::string input = mixedInput();
+    for (auto _ : state) {
+        platform::InputDecoder decoder;
+        int keys = 0;
+        for (const char byte : input) {
+            keys += decodeByte(decoder, static_cast<unsigned char>(byte)).kind !=
+                    platform::InputKind::None;
+        }
+        benchmark::DoNotOptimize(keys);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(input.size()));
+}
+BENCHMARK(decodeInput);
+
+// Back and forth along row 1, so every step is a real move.
+void moveStep(benchmark::State& state) {
+    char savedMap[M * N];
+    std::memcpy(savedMap, harta, sizeof harta);
+    Jucator jucator;
+    mutaJucator(jucator, 1, 2);
+    int step = 1;
+    for (auto _ : state) {
+        if (!mutaJucator(jucator, jucator.linie, jucator.coloana + step)) {
+            step = -step;
+        }
+    }
+    std::memcpy(harta, savedMap, sizeof harta);
+    scor = 0;
+}
+BENCHMARK(moveStep);
+
+} // namespace
