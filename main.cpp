@@ -4,9 +4,11 @@
 #include "game.h"
 #include "platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -30,8 +32,11 @@ constexpr Sageata sageti[] = {
 };
 
 // The chosen direction persists: with no key pressed it stays as it was.
+// The keys are queried in order and only until one is pressed, since a query
+// forgets that key's press: a later key keeps its press for a later frame.
 void citesteDirectia() {
     for (const Sageata& sageata : sageti) {
+        // cppcheck-suppress useStlAlgorithm
         if (platform::keyPressed(sageata.tasta)) {
             directie = sageata.directie;
             return;
@@ -40,14 +45,13 @@ void citesteDirectia() {
 }
 
 void mutaInDirectie(Jucator& jucator) {
-    for (const Sageata& sageata : sageti) {
-        if (sageata.directie == directie) {
-            mutaJucator(jucator, jucator.linie + sageata.pasLinie,
-                        jucator.coloana + sageata.pasColoana);
-            platform::pause(pauzaCadru);
-            return;
-        }
+    const Sageata* sageata = std::find_if(std::begin(sageti), std::end(sageti),
+                                          [](const Sageata& s) { return s.directie == directie; });
+    if (sageata == std::end(sageti)) {
+        return;
     }
+    mutaJucator(jucator, jucator.linie + sageata->pasLinie, jucator.coloana + sageata->pasColoana);
+    platform::pause(pauzaCadru);
 }
 
 } // namespace

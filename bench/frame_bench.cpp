@@ -58,6 +58,7 @@ void decodeInput(benchmark::State& state) {
 BENCHMARK(decodeInput);
 
 // Back and forth along row 1, so every step is a real move.
+// cppcheck-suppress constParameterCallback
 void moveStep(benchmark::State& state) {
     char savedMap[M * N];
     std::memcpy(savedMap, harta, sizeof harta);

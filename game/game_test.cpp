@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <queue>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ TEST_F(FreshGame, StockMazeMatchesItsCellRuns) {
                 EXPECT_EQ(cell(row, column), run.glyph) << "row " << row << ", column " << column;
             }
         }
-        EXPECT_EQ(std::strlen(randHarta(row)), 28u) << "row " << row;
+        EXPECT_EQ(std::strlen(randHarta(row)), 28U) << "row " << row;
         EXPECT_EQ(cell(row, 28), '\0') << "row " << row;
     }
 }
@@ -130,12 +131,9 @@ TEST_F(FreshGame, EveryDotIsReachableFromTheStartCell) {
     EXPECT_EQ(dots, 50);
 }
 
-TEST(Directions, AreNumberedLeftRightUpDown) {
-    EXPECT_EQ(LEFT, 1);
-    EXPECT_EQ(RIGHT, 2);
-    EXPECT_EQ(UP, 3);
-    EXPECT_EQ(DOWN, 4);
-}
+// The direction codes are numbered in their own order, not in the order the
+// keys are polled.
+static_assert(LEFT == 1 && RIGHT == 2 && UP == 3 && DOWN == 4);
 
 // ---- The checks -------------------------------------------------------------
 
@@ -270,3 +268,48 @@ TEST_F(FreshGame, ADotScoresOnceAndLeavesAnEmptyCellBehind) {
 }
 
 } // namespace
+
+// ---- Random play --------------------------------------------------------------
+
+// Many random walks of moves to neighbouring cells from the start placement;
+// after every move the game must still be one the rules can reach.
+TEST_F(FreshGame, RandomWalksKeepTheGameConsistent) {
+    const std::vector<char> stock(harta, harta + M * N);
+    std::vector<int> walls;
+    for (int cell = 0; cell < M * N; ++cell) {
+        if (stock[cell] == CAMP_PERETE) {
+            walls.push_back(cell);
+        }
+    }
+    std::mt19937 random(20261215);
+    const int steps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    for (int walk = 0; walk < 100; ++walk) {
+        std::memcpy(harta, stock.data(), stock.size());
+        scor = 0;
+        Jucator jucator;
+        ASSERT_TRUE(mutaJucator(jucator, 1, 2));
+        int eaten = 0;
+        for (int move = 0; move < 2000; ++move) {
+            const int* step = steps[random() % 4];
+            const int row = jucator.linie + step[0];
+            const int column = jucator.coloana + step[1];
+            const bool dot = harta[indexCelula(row, column)] == CAMP_PUNCT;
+            if (mutaJucator(jucator, row, column) && dot) {
+                ++eaten;
+            }
+            ASSERT_EQ(std::count(harta, harta + M * N, ZORBIN), 1);
+            ASSERT_EQ(harta[indexCelula(jucator.linie, jucator.coloana)], ZORBIN);
+            ASSERT_EQ(scor, eaten * PUNCTE_PE_PUNCT);
+            ASSERT_GE(jucator.linie, 1);
+            ASSERT_LE(jucator.linie, 7);
+            ASSERT_GE(jucator.coloana, 1);
+            ASSERT_LE(jucator.coloana, 26);
+            for (const int cell : walls) {
+                ASSERT_EQ(harta[cell], CAMP_PERETE) << "walk " << walk << ", move " << move;
+            }
+            ASSERT_EQ(std::count(harta, harta + M * N, CAMP_PERETE),
+                      static_cast<std::ptrdiff_t>(walls.size()));
+        }
+        EXPECT_LE(scor, SCOR_CASTIGATOR);
+    }
+}

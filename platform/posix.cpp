@@ -108,11 +108,12 @@ void leaveOnSignal(int signal) {
     raise(signal);
 }
 
-void suspend(int) {
+void suspend(int /*signal*/) {
     const int savedErrno = errno;
     giveBackTerminal();
     setHandler(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
+    raise(SIGTSTP); // pending until unblocked below
+    // cppcheck-suppress unreachableCode
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);

@@ -40,28 +40,28 @@ InputKind arrowEvent(const char* params, int length) {
     if (length == 0) {
         return InputKind::Press;
     }
-    const char* end = params + length;
+    const char* last = params + length;
     const char* semicolon = params;
-    while (semicolon != end && *semicolon != ';') {
+    while (semicolon != last && *semicolon != ';') {
         ++semicolon;
     }
-    if (semicolon == end || !isDigits(params, semicolon) || semicolon - params > 1 ||
+    if (semicolon == last || !isDigits(params, semicolon) || semicolon - params > 1 ||
         (semicolon - params == 1 && *params != '1')) {
         return InputKind::None;
     }
     const char* modifiers = semicolon + 1;
     const char* colon = modifiers;
-    while (colon != end && *colon != ':') {
+    while (colon != last && *colon != ':') {
         ++colon;
     }
     if (colon == modifiers || !isDigits(modifiers, colon)) {
         return InputKind::None;
     }
-    if (colon == end) {
+    if (colon == last) {
         return InputKind::Press;
     }
     const char* event = colon + 1;
-    if (end - event != 1) {
+    if (last - event != 1) {
         return InputKind::None;
     }
     switch (*event) {

@@ -111,8 +111,13 @@ TEST_P(Decoder, GarbageAroundTheSequenceChangesNothing) {
     std::vector<Event> twice = c.events;
     twice.insert(twice.end(), c.events.begin(), c.events.end());
     for (const std::string& noise : garbage) {
+        std::string input = noise;
+        input += c.bytes;
+        input += noise;
+        input += c.bytes;
+        input += noise;
         platform::InputDecoder decoder;
-        EXPECT_EQ(decode(decoder, noise + c.bytes + noise + c.bytes + noise), twice)
+        EXPECT_EQ(decode(decoder, input), twice)
             << "with garbage \"" << ::testing::PrintToString(noise) << "\"";
     }
 }

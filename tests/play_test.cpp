@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,7 +51,7 @@ class Play : public ::testing::Test {
         ASSERT_EQ(rest->column, 1);
     }
 
-    size_t framesSoFar() const {
+    [[nodiscard]] size_t framesSoFar() const {
         return session.reader.frames.size();
     }
 
@@ -214,8 +214,13 @@ TEST_F(Play, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
     const Frame* end = waitForFrame(session, from, [](const Frame& f) { return f.column == 26; });
     ASSERT_NE(end, nullptr) << "the arrow keys should work again after fg";
 
-    type(session, "\x03");
+    // The game goes on to a win, and leaves the terminal as it was.
+    ASSERT_TRUE(playToWin(session));
+    ASSERT_TRUE(
+        waitUntil(session, [&] { return session.output.find("Apasa") != std::string::npos; }));
+    type(session, "x");
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0);
     EXPECT_TRUE(sameSettings(session.before, session.latest));
     EXPECT_TRUE(cursorVisible(session.output));
 }
@@ -286,6 +291,78 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, Leaving,
                              return std::string(info.param.name);
                          });
 
+TEST(BrokenPipe, AClosedOutputEndsTheGameWithAMessageAndTheTerminalBack) {
+    // labirint | head -n 3: the game's frames go into a pipe whose reader
+    // leaves after three lines; the keys still come from the terminal.
+    TerminalSession session;
+    startSession(session, {"/bin/bash", "-c",
+                           R"("$0" | head -n 3 >/dev/null; exit "${PIPESTATUS[0]}")", game[0]});
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 1)
+        << "status " << session.status;
+    EXPECT_NE(session.output.find("labirint: "), std::string::npos)
+        << "a one-line message on standard error";
+    EXPECT_TRUE(sameSettings(session.before, session.latest))
+        << describeSettings(session.before) << " became " << describeSettings(session.latest);
+    closeSession(session);
+}
+
+// ---- Hostile input -------------------------------------------------------------
+
+// About a mebibyte of what a confused terminal or a cat of a binary file
+// might send: random bytes, NULs, UTF-8, and fragments of escape sequences.
+// The bytes that make the terminal itself act (signals, flow control) are
+// left out: they are the terminal's, not the game's.
+std::string hostileBytes(size_t size) {
+    const std::string fragments[] = {
+        "\x1b",
+        "\x1b[",
+        "\x1bO",
+        "\x1b[1;",
+        "\x1b[?",
+        "\x1b[1;5",
+        std::string(1, '\0'),
+        "\xc3",
+        "\xa9",
+        "\xe2\x82\xac",
+        "\x9b",
+        "\x1b]",
+        "\x1b[<0;1;1M",
+        "\x1b[200~",
+        "\x1bP",
+        "\x07",
+        "\x1b[99999999999999999999999999999999999999;",
+    };
+    std::mt19937 random(1);
+    std::string bytes;
+    while (bytes.size() < size) {
+        if (random() % 3 == 0) {
+            bytes += fragments[random() % (sizeof fragments / sizeof fragments[0])];
+        } else {
+            const auto byte = static_cast<unsigned char>(random());
+            if (byte != 0x03 && byte != 0x1a && byte != 0x1c && byte != 0x11 && byte != 0x13) {
+                bytes.push_back(static_cast<char>(byte));
+            }
+        }
+    }
+    return bytes;
+}
+
+// Not played under Wine, whose console reads the terminal in its own way.
+using Hostile = Play;
+
+TEST_F(Hostile, AFloodOfInputLeavesTheGameSteerable) {
+    waitForTheStartingRest();
+    const long peakBefore = peakMemoryKiB(session.game);
+    ASSERT_TRUE(typeAll(session, hostileBytes(1 << 20)));
+    const size_t from = framesSoFar();
+    ASSERT_TRUE(waitUntil(session, [&] { return framesSoFar() >= from + 3; }))
+        << "the game should go on drawing frames";
+    EXPECT_EQ(session.state, JobState::Running);
+    EXPECT_LT(peakMemoryKiB(session.game) - peakBefore, 256) << "KiB more after the flood";
+    ASSERT_TRUE(playToWin(session)) << "the arrow keys should still steer";
+}
+
 // ---- Input and output that are not a terminal ------------------------------
 
 struct PipedGame {
@@ -308,13 +385,7 @@ void startPiped(PipedGame& piped, bool withKeys) {
         const int input = withKeys ? in[0] : open("/dev/null", O_RDONLY);
         dup2(input, STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
-        std::vector<char*> args;
-        for (const std::string& word : game) {
-            args.push_back(const_cast<char*>(word.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
+        execute(game);
     }
     close(out[1]);
     piped.frames = out[0];
@@ -369,7 +440,7 @@ TEST(NotATerminal, KeysArriveThroughAPipeAndItsEndIsNoMoreKeys) {
     size_t count = piped.reader.frames.size();
     while (piped.reader.frames.back().column != 26) {
         ASSERT_TRUE(readPipedFrames(piped, ++count));
-        ASSERT_LT(count, 200u) << "the player should reach the far wall";
+        ASSERT_LT(count, 200U) << "the player should reach the far wall";
     }
     // Input has ended; the game goes on drawing frames as if no key were pressed.
     ASSERT_TRUE(readPipedFrames(piped, count + 5));

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,13 +77,7 @@ int queuedInput() {
         }
         close(reports);
         close(commands);
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
+        execute(argv);
     }
     setpgid(game, game);
     tcsetpgrp(STDIN_FILENO, game);
@@ -105,14 +98,14 @@ int queuedInput() {
             kill(-game, SIGCONT);
             continue;
         }
-        termios after;
-        tcgetattr(STDIN_FILENO, &after);
+        termios settings;
+        tcgetattr(STDIN_FILENO, &settings);
         const int spilled = queuedInput();
         Report report = {};
         report.kind = ReportKind::Ended;
         report.value = status;
         report.spilled = spilled;
-        report.terminal = after;
+        report.terminal = settings;
         const ssize_t written = write(reports, &report, sizeof report);
         (void)written;
         _exit(0);
@@ -233,6 +226,14 @@ void pump(TerminalSession& session, int milliseconds) {
 
 } // namespace
 
+void execute(const std::vector<std::string>& argv) {
+    std::vector<char*> args(argv.size() + 1, nullptr);
+    std::transform(argv.begin(), argv.end(), args.begin(),
+                   [](const std::string& arg) { return const_cast<char*>(arg.c_str()); });
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
 void readFrames(FrameReader& reader, const std::string& output) {
     for (;;) {
         const size_t end = output.find('\n', reader.scanned);
@@ -352,6 +353,45 @@ void type(TerminalSession& session, const std::string& keys) {
     (void)written;
 }
 
+bool typeAll(TerminalSession& session, const std::string& keys, double seconds) {
+    const Clock::time_point deadline = after(seconds);
+    size_t sent = 0;
+    while (sent < keys.size()) {
+        if (Clock::now() >= deadline || session.state == JobState::Ended) {
+            return false;
+        }
+        pollfd ready = {session.terminal, POLLOUT, 0};
+        if (poll(&ready, 1, 10) > 0 && (ready.revents & POLLOUT)) {
+            const size_t piece = std::min<size_t>(keys.size() - sent, 512);
+            const int flags = fcntl(session.terminal, F_GETFL);
+            fcntl(session.terminal, F_SETFL, flags | O_NONBLOCK);
+            const ssize_t written = write(session.terminal, keys.data() + sent, piece);
+            fcntl(session.terminal, F_SETFL, flags);
+            if (written > 0) {
+                sent += static_cast<size_t>(written);
+            }
+        }
+        pump(session, 0);
+    }
+    return true;
+}
+
+long peakMemoryKiB(pid_t pid) {
+    FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    long peak = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld", &peak) == 1) {
+            break;
+        }
+    }
+    std::fclose(status);
+    return peak;
+}
+
 void resumeJob(TerminalSession& session) {
     session.state = JobState::Running;
     const ssize_t written = write(session.commands, "c", 1);
@@ -429,11 +469,13 @@ int firstStepToADot(const Frame& frame, int row, int column) {
 } // namespace
 
 bool playToWin(TerminalSession& session, double seconds) {
-    // The direction the game moves in: left at the start, then the last
-    // arrow typed. A key typed now is read before the next frame is drawn
-    // and steers the move after it, from where that frame shows the player.
-    int heading = 2;
+    // The direction the game moves in: unknown at first, then the last arrow
+    // typed. A key typed now is read before the next frame is drawn and
+    // steers the move after it, from where that frame shows the player.
+    int heading = -1;
     size_t seen = 0;
+    int expectedRow = -1;
+    int expectedColumn = -1;
     const std::vector<Frame>& frames = session.reader.frames;
     return waitUntil(
         session,
@@ -449,20 +491,26 @@ bool playToWin(TerminalSession& session, double seconds) {
             if (now.row < 0) {
                 return false;
             }
+            // A key that arrived late, or frames that came in a burst: type
+            // the wanted arrow again even if it is the one believed in force.
+            const bool surprised = now.row != expectedRow || now.column != expectedColumn;
             int row = now.row;
             int column = now.column;
             Frame next = now;
-            if (open(now, row + steps[heading].rows, column + steps[heading].columns)) {
+            if (heading >= 0 &&
+                open(now, row + steps[heading].rows, column + steps[heading].columns)) {
                 row += steps[heading].rows;
                 column += steps[heading].columns;
             }
             next.rows[now.row][now.column] = ' ';
             next.rows[row][column] = '@';
             const int wanted = firstStepToADot(next, row, column);
-            if (wanted >= 0 && wanted != heading) {
+            if (wanted >= 0 && (wanted != heading || surprised)) {
                 type(session, steps[wanted].key);
                 heading = wanted;
             }
+            expectedRow = row;
+            expectedColumn = column;
             return false;
         },
         seconds);

@@ -32,6 +32,9 @@ struct FrameReader {
 };
 void readFrames(FrameReader& reader, const std::string& output);
 
+// Runs argv in place of this process; exits with 127 if it cannot.
+[[noreturn]] void execute(const std::vector<std::string>& argv);
+
 // The maze as a fresh game shows it in its first frame.
 std::vector<std::string> firstMaze();
 
@@ -77,6 +80,12 @@ const Frame* waitUntilStill(TerminalSession& session, size_t from = 0, int count
                             double seconds = 30);
 
 void type(TerminalSession& session, const std::string& keys);
+// Types a long input a piece at a time, reading the frames meanwhile so that
+// neither side blocks the other.
+bool typeAll(TerminalSession& session, const std::string& keys, double seconds = 60);
+
+// The game's peak resident memory so far, in KiB.
+long peakMemoryKiB(pid_t pid);
 void resumeJob(TerminalSession& session); // like fg after Ctrl-Z
 bool waitForJobState(TerminalSession& session, JobState state, double seconds = 30);
 
@@ -93,5 +102,6 @@ extern const char* const arrowLeft;
 extern const char* const arrowRight;
 
 // Plays until the score reaches 500, steering like a player who heads for
-// the nearest dot and turns at each corner. Returns false if it gives up.
+// the nearest dot and turns at each corner; it needs to know nothing of the
+// game's state beyond what the frames show. Returns false if it gives up.
 bool playToWin(TerminalSession& session, double seconds = 120);
