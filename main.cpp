@@ -2,6 +2,7 @@
 // dots. The entry point and the frame loop.
 #include "frame.h"
 #include "game.h"
+#include "options.h"
 #include "platform.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int pauzaCadru = 50; // milliseconds after each move
-const char mesajFinal[] = "Apasa orice tasta pentru a iesi...";
+const char mesajFinal[] = "Apasa orice tasta...";
 
 struct Sageata {
     platform::Key tasta;
@@ -56,7 +57,12 @@ void mutaInDirectie(Jucator& jucator) {
 
 } // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+    const int stareIesire = citesteOptiuni(argc, argv);
+    if (stareIesire >= 0) {
+        return stareIesire;
+    }
+
     Jucator jucator;
     mutaJucator(jucator, 1, 2);
 

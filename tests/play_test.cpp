@@ -448,4 +448,60 @@ TEST(NotATerminal, KeysArriveThroughAPipeAndItsEndIsNoMoreKeys) {
     stopPiped(piped);
 }
 
+// ---- The command line ------------------------------------------------------------
+
+struct Finished {
+    int status;
+    std::string output;
+};
+
+Finished runWithArguments(const std::string& arguments) {
+    const std::string command = "'" + game[0] + "' " + arguments + " 2>&1 </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    Finished run = {-1, ""};
+    if (pipe == nullptr) {
+        return run;
+    }
+    char bytes[4096];
+    for (size_t n; (n = std::fread(bytes, 1, sizeof bytes, pipe)) > 0;) {
+        run.output.append(bytes, n);
+    }
+    run.status = pclose(pipe);
+    return run;
+}
+
+struct CommandLineCase {
+    const char* name;
+    const char* arguments;
+    int exitStatus;
+    const char* firstLine;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, AnswersAndExits) {
+    const CommandLineCase& c = GetParam();
+    const Finished run = runWithArguments(c.arguments);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), c.exitStatus);
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), c.firstLine);
+    EXPECT_EQ(run.output.find("Scor"), std::string::npos) << "no game is played";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLine,
+    ::testing::Values(
+        CommandLineCase{"Help", "--help", 0, "Usage: labirint [--help | --version]"},
+        CommandLineCase{"Version", "--version", 0, "labirint 1.0.0"},
+        CommandLineCase{"UnknownOption", "--fast", 2, "labirint: unknown argument '--fast'"},
+        CommandLineCase{"ExtraArgument", "--help me", 2, "labirint: unknown argument '--help'"},
+        CommandLineCase{"PlainWord", "play", 2, "labirint: unknown argument 'play'"}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) {
+        return std::string(info.param.name);
+    });
+
 } // namespace
