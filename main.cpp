@@ -16,6 +16,11 @@ namespace {
 
 constexpr int pauzaCadru = 50; // milliseconds after each move
 const char mesajFinal[] = "Apasa orice tasta...";
+const char mesajEcranMic[] = "Terminal prea mic (28x11)\n";
+
+// The maze rows and the score line, and the prompt line under them.
+constexpr int coloaneNecesare = 28;
+constexpr int liniiNecesare = RANDURI_LABIRINT + 2;
 
 struct Sageata {
     platform::Key tasta;
@@ -72,13 +77,24 @@ int main(int argc, char* argv[]) {
     for (;;) {
         cadru.clear();
         platform::clearScreen(cadru);
-        afisareHarta(cadru);
-        afisareScor(cadru, scor);
+        // A frame too big for the screen would wrap into a jumble: hold the
+        // game, with a notice, until the terminal is large enough again.
+        const bool incape = platform::screenHolds(coloaneNecesare, liniiNecesare);
+        if (incape) {
+            afisareHarta(cadru);
+            afisareScor(cadru, scor);
+        } else {
+            cadru.append(mesajEcranMic);
+        }
         if (!platform::showFrame(cadru)) {
             const int eroare = errno;
             platform::end();
             std::fprintf(stderr, "labirint: cannot draw the maze: %s\n", std::strerror(eroare));
             return 1;
+        }
+        if (!incape) {
+            platform::pause(pauzaCadru);
+            continue;
         }
         if (validareCastig(scor)) {
             platform::waitForKey(mesajFinal);

@@ -18,14 +18,19 @@ void begin();
 // Gives the terminal back as begin() found it. Safe to call more than once.
 void end();
 
-// Appends to `frame` what clears the screen and puts the cursor at its top
-// left corner; nothing when the output is not a terminal, so that a log of
-// the output stays plain text.
+// True when the screen has at least this many columns and lines, or when
+// its size cannot be known (the output is not a terminal). The size is
+// learned at the start and again only when the terminal says it changed.
+bool screenHolds(int columns, int lines);
+
+// Starts a frame in `frame`: what clears the screen and puts the cursor at
+// its top left corner. Nothing when the output is not a terminal, so that a
+// log of the output stays plain text.
 void clearScreen(std::string& frame);
 
-// Writes the whole frame at once. False, with errno set, when it cannot be
-// written.
-bool showFrame(const std::string& frame);
+// Ends the frame and writes it at once, so it shows whole or not at all.
+// False, with errno set, when it cannot be written.
+bool showFrame(std::string& frame);
 
 // True when `key` is down now or has been pressed since its previous query.
 // The query forgets that press; the other keys keep theirs.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,7 +22,10 @@ constexpr int output = STDOUT_FILENO;
 
 const char hideCursor[] = "\x1b[?25l";
 const char showCursor[] = "\x1b[?25h";
-const char homeAndErase[] = "\x1b[H\x1b[2J";
+// Terminals that know synchronized output show the frame only once it is
+// complete; the others ignore the two marks.
+const char frameStart[] = "\x1b[?2026h\x1b[H\x1b[2J";
+const char frameEnd[] = "\x1b[?2026l";
 
 bool inputIsTerminal = false;
 bool outputIsTerminal = false;
@@ -32,6 +36,9 @@ InputDecoder decoder;
 termios original;
 volatile sig_atomic_t terminalTaken = 0;
 volatile sig_atomic_t cursorHidden = 0;
+volatile sig_atomic_t sizeChanged = 1;
+int screenColumns = 0; // 0: unknown
+int screenLines = 0;
 
 const int leavingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                               SIGBUS, SIGFPE,  SIGILL, SIGABRT, SIGTRAP};
@@ -123,6 +130,10 @@ void suspend(int /*signal*/) {
     errno = savedErrno;
 }
 
+void noteResize(int /*signal*/) {
+    sizeChanged = 1;
+}
+
 sigset_t handledSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -203,6 +214,7 @@ void begin() {
         setHandler(signal, leaveOnSignal);
     }
     setHandler(SIGTSTP, suspend);
+    setHandler(SIGWINCH, noteResize);
     takeTerminal();
 }
 
@@ -214,13 +226,33 @@ void end() {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+bool screenHolds(int columns, int lines) {
+    if (!outputIsTerminal) {
+        return true;
+    }
+    if (sizeChanged) {
+        sizeChanged = 0;
+        winsize size = {};
+        if (ioctl(output, TIOCGWINSZ, &size) == 0) {
+            screenColumns = size.ws_col;
+            screenLines = size.ws_row;
+        }
+    }
+    // A terminal that reports no size (0 by 0) is taken to be large enough.
+    return screenColumns == 0 || screenLines == 0 ||
+           (screenColumns >= columns && screenLines >= lines);
+}
+
 void clearScreen(std::string& frame) {
     if (outputIsTerminal) {
-        frame.append(homeAndErase);
+        frame.append(frameStart);
     }
 }
 
-bool showFrame(const std::string& frame) {
+bool showFrame(std::string& frame) {
+    if (outputIsTerminal) {
+        frame.append(frameEnd);
+    }
     return writeAll(frame.data(), frame.size());
 }
 

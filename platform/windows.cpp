@@ -166,13 +166,22 @@ void end() {
     giveBackConsole();
 }
 
+bool screenHolds(int columns, int lines) {
+    CONSOLE_SCREEN_BUFFER_INFO screen;
+    if (!outputIsConsole || !GetConsoleScreenBufferInfo(output, &screen)) {
+        return true;
+    }
+    return screen.srWindow.Right - screen.srWindow.Left + 1 >= columns &&
+           screen.srWindow.Bottom - screen.srWindow.Top + 1 >= lines;
+}
+
 void clearScreen(std::string& frame) {
     if (outputIsConsole && virtualTerminal) {
         frame.append(homeAndErase);
     }
 }
 
-bool showFrame(const std::string& frame) {
+bool showFrame(std::string& frame) {
     if (outputIsConsole && !virtualTerminal) {
         clearWithConsoleApi();
     }

@@ -69,7 +69,8 @@ TEST_F(Play, FirstFrameIsTheMazeWithThePlayerAtTheStartAndNoScore) {
 
     // After the clear come exactly the ten lines, then the next clear. (The
     // terminal turns each line end into CR LF; under Wine there is one CR
-    // more, so carriage returns are left out of the comparison.)
+    // more, so carriage returns are left out of the comparison, and so are
+    // the marks that frame each frame for synchronized output.)
     const std::string clear = "\x1b[H\x1b[2J";
     ASSERT_TRUE(waitUntil(session, [&] {
         const size_t first = session.output.find(clear);
@@ -79,6 +80,11 @@ TEST_F(Play, FirstFrameIsTheMazeWithThePlayerAtTheStartAndNoScore) {
     const size_t start = session.output.find(clear) + clear.size();
     std::string between = session.output.substr(start, session.output.find(clear, start) - start);
     between.erase(std::remove(between.begin(), between.end(), '\r'), between.end());
+    for (const std::string mark : {"\x1b[?2026l", "\x1b[?2026h"}) {
+        for (size_t at; (at = between.find(mark)) != std::string::npos;) {
+            between.erase(at, mark.size());
+        }
+    }
     std::string lines;
     for (const std::string& row : expected) {
         lines += row + "\n";
@@ -350,6 +356,45 @@ std::string hostileBytes(size_t size) {
 
 // Not played under Wine, whose console reads the terminal in its own way.
 using Hostile = Play;
+
+TEST_F(Hostile, ATooSmallTerminalHoldsTheGameUntilItGrowsAgain) {
+    const std::string notice = "Terminal prea mic";
+    waitForTheStartingRest();
+    type(session, arrowRight);
+    ASSERT_NE(waitForFrame(session, framesSoFar(), [](const Frame& f) { return f.column >= 3; }),
+              nullptr);
+    resizeTerminal(session, {10, 27});
+    ASSERT_TRUE(
+        waitUntil(session, [&] { return session.output.find(notice) != std::string::npos; }));
+    const Frame before = session.reader.frames.back();
+    const auto notices = [&] {
+        int count = 0;
+        for (size_t at = 0; (at = session.output.find(notice, at)) != std::string::npos; ++at) {
+            ++count;
+        }
+        return count;
+    };
+    ASSERT_TRUE(waitUntil(session, [&] { return notices() >= 10; }))
+        << "the notice should stay while the terminal is small";
+    EXPECT_EQ(session.reader.frames.back().column, before.column) << "no frame while held";
+
+    resizeTerminal(session, {11, 28});
+    const Frame* resumed = waitForFrame(session, framesSoFar(), [](const Frame&) { return true; });
+    ASSERT_NE(resumed, nullptr);
+    EXPECT_LE(resumed->column, before.column + 1) << "the player did not move while held";
+    ASSERT_TRUE(playToWin(session));
+}
+
+TEST_F(Hostile, FramesAreWrappedForSynchronizedOutput) {
+    ASSERT_TRUE(waitUntil(session, [&] { return framesSoFar() >= 2; }));
+    const std::string& out = session.output;
+    const size_t start = out.find("\x1b[?2026h\x1b[H\x1b[2J");
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = out.find("\x1b[?2026l", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(out.substr(start, end - start).find("Scor: 0"), std::string::npos);
+    EXPECT_LE(end + 8 - start, 320U) << "bytes in one frame";
+}
 
 TEST_F(Hostile, AFloodOfInputLeavesTheGameSteerable) {
     waitForTheStartingRest();

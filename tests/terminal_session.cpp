@@ -353,6 +353,13 @@ void type(TerminalSession& session, const std::string& keys) {
     (void)written;
 }
 
+void resizeTerminal(TerminalSession& session, TerminalSize size) {
+    winsize window = {};
+    window.ws_row = size.rows;
+    window.ws_col = size.columns;
+    ioctl(session.terminal, TIOCSWINSZ, &window);
+}
+
 bool typeAll(TerminalSession& session, const std::string& keys, double seconds) {
     const Clock::time_point deadline = after(seconds);
     size_t sent = 0;

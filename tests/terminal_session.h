@@ -80,6 +80,8 @@ const Frame* waitUntilStill(TerminalSession& session, size_t from = 0, int count
                             double seconds = 30);
 
 void type(TerminalSession& session, const std::string& keys);
+// Changes the terminal's size, as a user dragging its window does.
+void resizeTerminal(TerminalSession& session, TerminalSize size);
 // Types a long input a piece at a time, reading the frames meanwhile so that
 // neither side blocks the other.
 bool typeAll(TerminalSession& session, const std::string& keys, double seconds = 60);
