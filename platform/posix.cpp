@@ -37,6 +37,16 @@ termios original;
 volatile sig_atomic_t terminalTaken = 0;
 volatile sig_atomic_t cursorHidden = 0;
 volatile sig_atomic_t sizeChanged = 1;
+
+// The keyboard enhancement protocol: asked for at the start; where the
+// terminal has it, key releases are reported while the game runs, so the
+// state of every arrow key is known as it is on a console.
+const char askKeyboard[] = "\x1b[?u\x1b[c"; // the device attributes answer ends it
+const char pushReleases[] = "\x1b[>2u";
+const char popReleases[] = "\x1b[<u";
+bool keyboardAsked = false; // no answer to the device attributes yet
+volatile sig_atomic_t keyboardSupported = 0;
+volatile sig_atomic_t keyboardPushed = 0;
 int screenColumns = 0; // 0: unknown
 int screenLines = 0;
 
@@ -81,11 +91,19 @@ void takeTerminal() {
         writeAll(hideCursor, sizeof hideCursor - 1);
         cursorHidden = 1;
     }
+    if (keyboardSupported && terminalTaken) {
+        writeAll(pushReleases, sizeof pushReleases - 1);
+        keyboardPushed = 1;
+    }
 }
 
 // Async-signal-safe. Keys typed during the game are discarded, so that none
 // of them reach the shell afterwards.
 void giveBackTerminal() {
+    if (keyboardPushed) {
+        writeAll(popReleases, sizeof popReleases - 1);
+        keyboardPushed = 0;
+    }
     if (terminalTaken) {
         tcsetattr(input, TCSAFLUSH, &original);
         terminalTaken = 0;
@@ -145,8 +163,39 @@ sigset_t handledSignals() {
 }
 
 void takeKey(const Input& event) {
-    if (event.kind == InputKind::Press || event.kind == InputKind::Repeat) {
-        notePress(event.key);
+    switch (event.kind) {
+    case InputKind::Press:
+    case InputKind::Repeat:
+        if (keyboardPushed) {
+            noteDown(event.key);
+        } else {
+            notePress(event.key);
+        }
+        break;
+    case InputKind::Release:
+        noteUp(event.key);
+        break;
+    case InputKind::KeyboardFlags:
+        if (keyboardAsked && !keyboardPushed) {
+            keyboardSupported = 1;
+            writeAll(pushReleases, sizeof pushReleases - 1);
+            keyboardPushed = 1;
+        }
+        break;
+    case InputKind::DeviceAttributes:
+        keyboardAsked = false;
+        break;
+    case InputKind::Interrupt:
+        raise(SIGINT);
+        break;
+    case InputKind::Quit:
+        raise(SIGQUIT);
+        break;
+    case InputKind::Suspend:
+        raise(SIGTSTP);
+        break;
+    case InputKind::None:
+        break;
     }
 }
 
@@ -185,6 +234,38 @@ void takeInput() {
     }
 }
 
+// Waits a moment for the answer to the keyboard query, if it has not come,
+// so that it is not left for the shell, nor taken for a key.
+void awaitKeyboardAnswer() {
+    constexpr int patience = 100; // milliseconds: a terminal answers at once or never
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (keyboardAsked) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long waited =
+            (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+        pollfd ready = {input, POLLIN, 0};
+        if (waited >= patience || poll(&ready, 1, static_cast<int>(patience - waited)) <= 0) {
+            return;
+        }
+        takeInput();
+    }
+}
+
+// Does the input hold a key press? Releases, auto-repeats and answers to
+// queries do not count; a plain byte or any other complete sequence does.
+bool pressedAKey(const unsigned char* bytes, ssize_t count) {
+    bool pressed = false;
+    for (ssize_t i = 0; i < count; ++i) {
+        const Input event = decodeByte(decoder, bytes[i]);
+        takeKey(event);
+        pressed = pressed || event.kind == InputKind::Press ||
+                  (event.kind == InputKind::None && decoder.state == InputDecoder::State::Ground);
+    }
+    return pressed;
+}
+
 // Drops the keys typed so far: those queued in the terminal or waiting on
 // other input, and those already taken in.
 void forgetTypedKeys() {
@@ -216,11 +297,15 @@ void begin() {
     setHandler(SIGTSTP, suspend);
     setHandler(SIGWINCH, noteResize);
     takeTerminal();
+    if (terminalTaken && outputIsTerminal) {
+        keyboardAsked = writeAll(askKeyboard, sizeof askKeyboard - 1);
+    }
 }
 
 void end() {
     const sigset_t handled = handledSignals();
     sigset_t previous;
+    awaitKeyboardAnswer();
     sigprocmask(SIG_BLOCK, &handled, &previous);
     giveBackTerminal();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -277,20 +362,30 @@ void pause(int milliseconds) {
 void waitForKey(const char* prompt) {
     // Keys typed during the game are dropped before the prompt shows, so
     // that only a key pressed after it ends the wait.
+    awaitKeyboardAnswer();
     forgetTypedKeys();
     writeAll(prompt, std::strlen(prompt));
     while (!inputEnded) {
+        // A lone Escape is the Escape key once nothing follows it.
+        const bool escapePending = decoder.state == InputDecoder::State::Escape;
         pollfd ready = {input, POLLIN, 0};
-        if (poll(&ready, 1, -1) < 0) {
+        const int waiting = poll(&ready, 1, escapePending ? 50 : -1);
+        if (waiting == 0) {
+            break;
+        }
+        if (waiting < 0) {
             if (errno == EINTR) {
                 continue;
             }
             break;
         }
-        unsigned char byte;
-        const ssize_t count = read(input, &byte, 1);
-        if (count > 0 || (count < 0 && errno != EINTR && errno != EAGAIN) ||
-            (count == 0 && !inputIsTerminal) || (ready.revents & (POLLHUP | POLLERR))) {
+        unsigned char bytes[256];
+        const ssize_t count = read(input, bytes, sizeof bytes);
+        if ((count < 0 && errno != EINTR && errno != EAGAIN) || (count == 0 && !inputIsTerminal) ||
+            (count <= 0 && (ready.revents & (POLLHUP | POLLERR)))) {
+            break;
+        }
+        if (pressedAKey(bytes, count)) {
             break;
         }
     }

@@ -1,5 +1,7 @@
 #include "terminal_input.h"
 
+#include <string_view>
+
 namespace platform {
 namespace {
 
@@ -76,6 +78,25 @@ InputKind arrowEvent(const char* params, int length) {
     }
 }
 
+// A control key sent by the keyboard protocol: "code;5" with an optional
+// ":1" (a press), where 5 means Ctrl alone.
+InputKind controlKey(const char* params, int length) {
+    const std::string_view text(params, static_cast<size_t>(length));
+    const struct {
+        std::string_view code;
+        InputKind kind;
+    } keys[] = {{"99", InputKind::Interrupt}, {"92", InputKind::Quit}, {"122", InputKind::Suspend}};
+    for (const auto& key : keys) {
+        if (text.substr(0, key.code.size()) == key.code) {
+            const std::string_view rest = text.substr(key.code.size());
+            if (rest == ";5" || rest == ";5:1") {
+                return key.kind;
+            }
+        }
+    }
+    return InputKind::None;
+}
+
 Input finishControlSequence(const InputDecoder& decoder, unsigned char final) {
     Input input;
     const char* params = decoder.sequence;
@@ -88,6 +109,8 @@ Input finishControlSequence(const InputDecoder& decoder, unsigned char final) {
         input.kind = InputKind::KeyboardFlags;
     } else if (final == 'c' && privateMarker) {
         input.kind = InputKind::DeviceAttributes;
+    } else if (final == 'u') {
+        input.kind = controlKey(params, length);
     }
     return input;
 }

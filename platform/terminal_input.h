@@ -16,6 +16,11 @@ enum class InputKind {
     Release,
     KeyboardFlags,    // answer to the keyboard enhancement query: CSI ? flags u
     DeviceAttributes, // answer to the primary device attributes query: CSI ? ... c
+    // Ctrl-C, Ctrl-\ and Ctrl-Z, where the keyboard protocol sends them as
+    // sequences (CSI 99;5u and so on) instead of the bytes that signal.
+    Interrupt,
+    Quit,
+    Suspend,
 };
 
 struct Input {

@@ -14,9 +14,9 @@ struct Event {
     InputKind kind;
     Key key;
     bool operator==(const Event& other) const {
-        return kind == other.kind &&
-               (key == other.key || (kind != InputKind::Press && kind != InputKind::Repeat &&
-                                     kind != InputKind::Release));
+        const bool isKey =
+            kind == InputKind::Press || kind == InputKind::Repeat || kind == InputKind::Release;
+        return kind == other.kind && (key == other.key || !isKey);
     }
 };
 
@@ -69,6 +69,11 @@ const Case cases[] = {
     {"SequenceBrokenOffByArrow", "\x1b[1;5\x1b[C", {right}},
     {"KeyboardFlagsAnswer", "\x1b[?1u", {{InputKind::KeyboardFlags, Key::Up}}},
     {"DeviceAttributesAnswer", "\x1b[?62;22c", {{InputKind::DeviceAttributes, Key::Up}}},
+    {"CtrlCAsSequence", "\x1b[99;5u", {{InputKind::Interrupt, Key::Up}}},
+    {"CtrlBackslashAsSequence", "\x1b[92;5:1u", {{InputKind::Quit, Key::Up}}},
+    {"CtrlZAsSequence", "\x1b[122;5u", {{InputKind::Suspend, Key::Up}}},
+    {"CtrlCReleaseIsNothing", "\x1b[99;5:3u", {}},
+    {"ShiftCIsNothing", "\x1b[99;2u", {}},
     {"CursorUpByFiveIsNoKey", "\x1b[5A", {}},
     {"UnknownEventIsNoKey", "\x1b[1;1:4A", {}},
     {"EmptyModifiersIsNoKey", "\x1b[1;A", {}},

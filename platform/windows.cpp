@@ -27,7 +27,10 @@ DWORD originalOutputMode = 0;
 CONSOLE_CURSOR_INFO originalCursor = {};
 volatile LONG consoleTaken = 0;
 
-const char homeAndErase[] = "\x1b[H\x1b[2J";
+// Consoles that know synchronized output show the frame only once it is
+// complete; the others ignore the two marks.
+const char frameStart[] = "\x1b[?2026h\x1b[H\x1b[2J";
+const char frameEnd[] = "\x1b[?2026l";
 
 bool writeAll(const char* bytes, size_t count) {
     while (count > 0) {
@@ -177,13 +180,16 @@ bool screenHolds(int columns, int lines) {
 
 void clearScreen(std::string& frame) {
     if (outputIsConsole && virtualTerminal) {
-        frame.append(homeAndErase);
+        frame.append(frameStart);
     }
 }
 
 bool showFrame(std::string& frame) {
     if (outputIsConsole && !virtualTerminal) {
         clearWithConsoleApi();
+    }
+    if (outputIsConsole && virtualTerminal) {
+        frame.append(frameEnd);
     }
     return writeAll(frame.data(), frame.size());
 }

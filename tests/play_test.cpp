@@ -408,6 +408,111 @@ TEST_F(Hostile, AFloodOfInputLeavesTheGameSteerable) {
     ASSERT_TRUE(playToWin(session)) << "the arrow keys should still steer";
 }
 
+// ---- Terminals that report key releases -------------------------------------
+
+// The test plays a terminal with the keyboard enhancement protocol, which
+// answers the game's query and then reports releases, or one that does not
+// know the protocol and answers only the device attributes query.
+class KeyboardProtocol : public Play, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        Play::SetUp();
+        ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(ask) != npos; }));
+        type(session, supported() ? "\x1b[?0u\x1b[?62;22c" : "\x1b[?62;22c");
+        if (supported()) {
+            ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(push) != npos; }));
+        }
+        waitForTheStartingRest();
+    }
+
+    [[nodiscard]] static bool supported() {
+        return GetParam();
+    }
+
+    [[nodiscard]] size_t count(const std::string& what) const {
+        size_t n = 0;
+        for (size_t at = 0; (at = session.output.find(what, at)) != npos; ++at) {
+            ++n;
+        }
+        return n;
+    }
+
+    const Frame* stillAt(int row, int column) {
+        const Frame* still = waitUntilStill(session, framesSoFar(), 8);
+        EXPECT_NE(still, nullptr);
+        if (still != nullptr) {
+            EXPECT_EQ(still->row, row);
+            EXPECT_EQ(still->column, column);
+        }
+        return still;
+    }
+
+    static constexpr size_t npos = std::string::npos;
+    const std::string ask = "\x1b[?u\x1b[c";
+    const std::string push = "\x1b[>2u";
+    const std::string pop = "\x1b[<u";
+};
+
+TEST_P(KeyboardProtocol, TwoHeldKeysGiveTheFirstPolledUntilItIsReleased) {
+    type(session, arrowDown + released(arrowDown));
+    ASSERT_NE(waitForFrame(session, framesSoFar(), [](const Frame& f) { return f.row == 4; }),
+              nullptr);
+    stillAt(4, 1);
+    type(session, std::string(arrowUp) + arrowRight); // both held
+    if (supported()) {
+        // Up wins every frame, even against the wall, while both are held.
+        stillAt(1, 1);
+        type(session, released(arrowUp));
+        stillAt(1, 26);
+    } else {
+        // Press-only: Up for one frame, then Right from there.
+        stillAt(3, 17);
+    }
+    EXPECT_EQ(count(push), supported() ? 1U : 0U);
+}
+
+TEST_P(KeyboardProtocol, ATapOfALaterKeyCountsOnceTheEarlierIsReleased) {
+    type(session, arrowUp); // held against the wall
+    type(session, arrowRight + released(arrowRight));
+    if (supported()) {
+        stillAt(1, 1);
+        type(session, released(arrowUp));
+    }
+    stillAt(1, 26);
+}
+
+TEST_P(KeyboardProtocol, TheModeIsPoppedOnSuspendAndCtrlC) {
+    type(session, "\x1a");
+    ASSERT_TRUE(waitForJobState(session, JobState::Stopped));
+    EXPECT_EQ(count(pop), supported() ? 1U : 0U);
+    EXPECT_TRUE(sameSettings(session.before, session.latest));
+    resumeJob(session);
+    ASSERT_TRUE(waitUntil(session, [&] { return count(push) == (supported() ? 2U : 0U); }));
+    type(session, "\x03");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_EQ(count(pop), supported() ? 2U : 0U);
+    EXPECT_TRUE(sameSettings(session.before, session.latest));
+    EXPECT_EQ(session.spilledBytes, 0);
+}
+
+TEST_P(KeyboardProtocol, TheModeIsPoppedOnAWin) {
+    ASSERT_TRUE(playToWin(session, 120, supported()));
+    ASSERT_TRUE(waitUntil(session, [&] { return count("Apasa") == 1; }));
+    // Releasing the last arrow after the prompt does not end the wait.
+    type(session, released(arrowLeft));
+    type(session, "x");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0);
+    EXPECT_EQ(count(pop), supported() ? 1U : 0U);
+    EXPECT_EQ(session.output.rfind(pop) > session.output.rfind(push), supported());
+    EXPECT_TRUE(sameSettings(session.before, session.latest));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, KeyboardProtocol, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Supported" : "Unknown");
+                         });
+
 // ---- Input and output that are not a terminal ------------------------------
 
 struct PipedGame {

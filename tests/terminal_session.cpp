@@ -475,7 +475,11 @@ int firstStepToADot(const Frame& frame, int row, int column) {
 
 } // namespace
 
-bool playToWin(TerminalSession& session, double seconds) {
+std::string released(const char* arrow) {
+    return std::string("\x1b[1;1:3") + arrow[2];
+}
+
+bool playToWin(TerminalSession& session, double seconds, bool releases) {
     // The direction the game moves in: unknown at first, then the last arrow
     // typed. A key typed now is read before the next frame is drawn and
     // steers the move after it, from where that frame shows the player.
@@ -513,7 +517,8 @@ bool playToWin(TerminalSession& session, double seconds) {
             next.rows[row][column] = '@';
             const int wanted = firstStepToADot(next, row, column);
             if (wanted >= 0 && (wanted != heading || surprised)) {
-                type(session, steps[wanted].key);
+                type(session, releases ? steps[wanted].key + released(steps[wanted].key)
+                                       : std::string(steps[wanted].key));
                 heading = wanted;
             }
             expectedRow = row;

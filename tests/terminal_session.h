@@ -106,4 +106,9 @@ extern const char* const arrowRight;
 // Plays until the score reaches 500, steering like a player who heads for
 // the nearest dot and turns at each corner; it needs to know nothing of the
 // game's state beyond what the frames show. Returns false if it gives up.
-bool playToWin(TerminalSession& session, double seconds = 120);
+// With `releases`, each arrow is tapped: pressed, then released, as a
+// terminal with the keyboard enhancement protocol reports it.
+bool playToWin(TerminalSession& session, double seconds = 120, bool releases = false);
+
+// The release of an arrow key in the keyboard enhancement protocol.
+std::string released(const char* arrow);
