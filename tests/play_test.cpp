@@ -487,7 +487,10 @@ TEST_P(KeyboardProtocol, TheModeIsPoppedOnSuspendAndCtrlC) {
     EXPECT_EQ(count(pop), supported() ? 1U : 0U);
     EXPECT_TRUE(sameSettings(session.before, session.latest));
     resumeJob(session);
-    ASSERT_TRUE(waitUntil(session, [&] { return count(push) == (supported() ? 2U : 0U); }));
+    const size_t from = framesSoFar();
+    ASSERT_TRUE(waitUntil(session, [&] { return framesSoFar() >= from + 2; }))
+        << "the game should be back in the foreground";
+    EXPECT_EQ(count(push), supported() ? 2U : 0U);
     type(session, "\x03");
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));
     EXPECT_EQ(count(pop), supported() ? 2U : 0U);
