@@ -32,6 +32,10 @@ bool queryKey(Key key) {
     return pressed;
 }
 
+bool isDown(Key key) {
+    return down[slot(key)];
+}
+
 void forgetKeys() {
     for (int i = 0; i < keyCount; ++i) {
         down[i] = false;

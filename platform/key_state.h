@@ -16,6 +16,7 @@ void noteDown(Key key);
 void noteUp(Key key);
 
 bool queryKey(Key key);
+bool isDown(Key key); // as far as releases are reported
 void forgetKeys();
 
 } // namespace platform

@@ -37,8 +37,10 @@ TEST_F(KeyState, AHeldKeyCountsUntilReleased) {
     platform::noteDown(Key::Down);
     EXPECT_TRUE(queryKey(Key::Down));
     EXPECT_TRUE(queryKey(Key::Down));
+    EXPECT_TRUE(platform::isDown(Key::Down));
     platform::noteUp(Key::Down);
     EXPECT_FALSE(queryKey(Key::Down));
+    EXPECT_FALSE(platform::isDown(Key::Down));
 }
 
 TEST_F(KeyState, ATapBetweenTwoQueriesStillCounts) {

@@ -217,7 +217,6 @@ void waitForKey(const char* prompt) {
     // that only a key pressed after it ends the wait.
     if (inputIsConsole) {
         FlushConsoleInputBuffer(input);
-        forgetKeys();
     }
     writeAll(prompt, std::strlen(prompt));
     if (inputIsConsole) {
@@ -227,7 +226,21 @@ void waitForKey(const char* prompt) {
             if (!ReadConsoleInputW(input, &record, 1, &count)) {
                 break;
             }
-            if (count == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+            if (count != 1 || record.EventType != KEY_EVENT) {
+                continue;
+            }
+            const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+            Key arrow;
+            const bool isArrow = arrowFromVirtualKey(event.wVirtualKeyCode, arrow);
+            if (!event.bKeyDown) {
+                if (isArrow) {
+                    noteUp(arrow);
+                }
+                continue;
+            }
+            // An arrow held through the winning move repeats; that is no
+            // new key press.
+            if (!(isArrow && isDown(arrow))) {
                 break;
             }
         }
