@@ -96,11 +96,15 @@ def play(argv, seconds, with_keys):
     return frames, cpu, peak
 
 
-def cpu_per_frame(argv, with_keys):
+def cpu_per_frame(argv, with_keys, frames_in=None):
+    """Median CPU time per frame. A program that draws no frames is given
+    the game's frame count over the same time (`frames_in` seconds per frame)."""
     samples = []
     peaks = []
     for _ in range(RUNS):
         frames, cpu, peak = play(argv, SECONDS, with_keys)
+        if frames_in:
+            frames = SECONDS / frames_in
         samples.append(cpu / max(frames, 1))
         peaks.append(peak)
     return statistics.median(samples), max(peaks)
@@ -160,7 +164,8 @@ def main():
     game = [os.path.join(build, "labirint")]
     baseline = [os.path.join(build, "bench", "labirint_baseline")]
     trivial = [os.path.join(build, "bench", "labirint_trivial")]
-    for program in (game, baseline, trivial):
+    sleeper = [os.path.join(build, "bench", "labirint_sleeper")]
+    for program in (game, baseline, trivial, sleeper):
         if not os.access(program[0], os.X_OK):
             sys.exit(f"{program[0]} is missing: cmake --preset bench && cmake --build --preset bench")
 
@@ -168,8 +173,9 @@ def main():
     for label, keys in (("no keys", False), ("arrow keys", True)):
         ours, peak = cpu_per_frame(game, keys)
         theirs, _ = cpu_per_frame(baseline, keys)
+        floor, _ = cpu_per_frame(sleeper, keys, frames_in=0.05)
         kinds, writes, written = system_calls(game, keys)
-        rows.append((label, ours, theirs, kinds, writes, written, peak))
+        rows.append((label, ours, theirs, kinds, writes, written, peak, floor))
 
     first = time_to_first_frame(game, b"Scor: 0")
     start = time_to_first_frame(trivial, b"Scor: 0")
@@ -182,6 +188,10 @@ def main():
           " | ".join(f"{r[2] * 1e6:.0f} µs" for r in rows) + " | |")
     print("| labirint / baseline | " +
           " | ".join(f"1/{r[2] / r[1]:.0f}" for r in rows) + " | at most 1/100 |")
+    print("| CPU time per 50 ms sleep, a program that only sleeps | " +
+          " | ".join(f"{r[7] * 1e6:.1f} µs" for r in rows) + " | |")
+    print("| labirint / that floor | " +
+          " | ".join(f"{r[1] / r[7]:.2f}" for r in rows) + " | |")
     print("| system calls per frame | " +
           " | ".join(f"{sum(r[3].values()):.2f} (" +
                      ", ".join(f"{k} {v:.2f}" for k, v in r[3].items()) + ")" for r in rows) +
