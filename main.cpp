@@ -68,6 +68,8 @@ int main(int argc, char* argv[]) {
         return stareIesire;
     }
 
+    // Placing the player is an ordinary move, from the record's default cell
+    // to the start cell at row 1, column 2; it draws "@" into the maze.
     Jucator jucator;
     mutaJucator(jucator, 1, 2);
 
