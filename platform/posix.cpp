@@ -74,6 +74,12 @@ bool writeAll(const char* bytes, size_t count) {
     return true;
 }
 
+// Async-signal-safe.
+void pushReleaseReports() {
+    writeAll(pushReleases, sizeof pushReleases - 1);
+    keyboardPushed = 1;
+}
+
 // Async-signal-safe: also run when a signal takes the terminal back.
 void takeTerminal() {
     if (inputIsTerminal && tcgetattr(input, &original) == 0) {
@@ -92,8 +98,7 @@ void takeTerminal() {
         cursorHidden = 1;
     }
     if (keyboardSupported && terminalTaken) {
-        writeAll(pushReleases, sizeof pushReleases - 1);
-        keyboardPushed = 1;
+        pushReleaseReports();
     }
 }
 
@@ -114,14 +119,22 @@ void giveBackTerminal() {
     }
 }
 
+sigset_t handledSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : leavingSignals) {
+        sigaddset(&set, signal);
+    }
+    sigaddset(&set, SIGTSTP);
+    return set;
+}
+
+// No handler runs inside another, so the terminal is given back or taken
+// by one at a time.
 void setHandler(int signal, void (*handler)(int)) {
     struct sigaction action = {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for (const int other : leavingSignals) {
-        sigaddset(&action.sa_mask, other);
-    }
-    sigaddset(&action.sa_mask, SIGTSTP);
+    action.sa_mask = handledSignals();
     sigaction(signal, &action, nullptr);
 }
 
@@ -152,16 +165,6 @@ void noteResize(int /*signal*/) {
     sizeChanged = 1;
 }
 
-sigset_t handledSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : leavingSignals) {
-        sigaddset(&set, signal);
-    }
-    sigaddset(&set, SIGTSTP);
-    return set;
-}
-
 void takeKey(const Input& event) {
     switch (event.kind) {
     case InputKind::Press:
@@ -178,8 +181,7 @@ void takeKey(const Input& event) {
     case InputKind::KeyboardFlags:
         if (keyboardAsked && !keyboardPushed) {
             keyboardSupported = 1;
-            writeAll(pushReleases, sizeof pushReleases - 1);
-            keyboardPushed = 1;
+            pushReleaseReports();
         }
         break;
     case InputKind::DeviceAttributes:
@@ -197,6 +199,25 @@ void takeKey(const Input& event) {
     case InputKind::None:
         break;
     }
+}
+
+timespec millisecondsFromNow(int milliseconds) {
+    timespec when;
+    clock_gettime(CLOCK_MONOTONIC, &when);
+    when.tv_sec += milliseconds / 1000;
+    when.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (when.tv_nsec >= 1000000000L) {
+        when.tv_sec += 1;
+        when.tv_nsec -= 1000000000L;
+    }
+    return when;
+}
+
+int millisecondsUntil(const timespec& when) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long left = (when.tv_sec - now.tv_sec) * 1000L + (when.tv_nsec - now.tv_nsec) / 1000000L;
+    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 bool inputWaiting() {
@@ -237,16 +258,12 @@ void takeInput() {
 // Waits a moment for the answer to the keyboard query, if it has not come,
 // so that it is not left for the shell, nor taken for a key.
 void awaitKeyboardAnswer() {
-    constexpr int patience = 100; // milliseconds: a terminal answers at once or never
-    timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    // A terminal answers at once or never.
+    const timespec deadline = millisecondsFromNow(100);
     while (keyboardAsked) {
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const long waited =
-            (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+        const int left = millisecondsUntil(deadline);
         pollfd ready = {input, POLLIN, 0};
-        if (waited >= patience || poll(&ready, 1, static_cast<int>(patience - waited)) <= 0) {
+        if (left == 0 || poll(&ready, 1, left) <= 0) {
             return;
         }
         takeInput();
@@ -272,13 +289,7 @@ void forgetTypedKeys() {
     if (inputIsTerminal) {
         tcflush(input, TCIFLUSH);
     } else {
-        unsigned char bytes[4096];
-        while (!inputEnded && inputWaiting()) {
-            const ssize_t count = read(input, bytes, sizeof bytes);
-            if (count <= 0 && !(count < 0 && errno == EINTR)) {
-                inputEnded = true;
-            }
-        }
+        takeInput();
     }
     decoder = InputDecoder{};
     forgetKeys();
@@ -346,14 +357,7 @@ bool keyPressed(Key key) {
 }
 
 void pause(int milliseconds) {
-    timespec wake;
-    clock_gettime(CLOCK_MONOTONIC, &wake);
-    wake.tv_sec += milliseconds / 1000;
-    wake.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-    if (wake.tv_nsec >= 1000000000L) {
-        wake.tv_sec += 1;
-        wake.tv_nsec -= 1000000000L;
-    }
+    const timespec wake = millisecondsFromNow(milliseconds);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
     }
     takeInput();

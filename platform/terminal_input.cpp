@@ -1,5 +1,6 @@
 #include "terminal_input.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace platform {
@@ -26,69 +27,54 @@ bool arrowFromFinal(unsigned char final, Key& key) {
     }
 }
 
-bool isDigits(const char* first, const char* last) {
-    for (const char* c = first; c != last; ++c) {
-        if (*c < '0' || *c > '9') {
-            return false;
-        }
-    }
-    return true;
+bool isDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Parses the parameters of an arrow key: none at all ("CSI A"), or the
 // modifier form "1;modifiers" with an optional ":event" (1 press, 2 repeat,
 // 3 release) that terminals with the keyboard enhancement protocol send.
-InputKind arrowEvent(const char* params, int length) {
-    if (length == 0) {
+InputKind arrowEvent(std::string_view params) {
+    if (params.empty()) {
         return InputKind::Press;
     }
-    const char* last = params + length;
-    const char* semicolon = params;
-    while (semicolon != last && *semicolon != ';') {
-        ++semicolon;
-    }
-    if (semicolon == last || !isDigits(params, semicolon) || semicolon - params > 1 ||
-        (semicolon - params == 1 && *params != '1')) {
+    const size_t semicolon = params.find(';');
+    const std::string_view first = params.substr(0, semicolon);
+    if (semicolon == std::string_view::npos || !(first.empty() || first == "1")) {
         return InputKind::None;
     }
-    const char* modifiers = semicolon + 1;
-    const char* colon = modifiers;
-    while (colon != last && *colon != ':') {
-        ++colon;
-    }
-    if (colon == modifiers || !isDigits(modifiers, colon)) {
+    const std::string_view rest = params.substr(semicolon + 1);
+    const size_t colon = rest.find(':');
+    const std::string_view modifiers = rest.substr(0, colon);
+    if (modifiers.empty() || !isDigits(modifiers)) {
         return InputKind::None;
     }
-    if (colon == last) {
+    if (colon == std::string_view::npos) {
         return InputKind::Press;
     }
-    const char* event = colon + 1;
-    if (last - event != 1) {
-        return InputKind::None;
-    }
-    switch (*event) {
-    case '1':
+    const std::string_view event = rest.substr(colon + 1);
+    if (event == "1") {
         return InputKind::Press;
-    case '2':
+    }
+    if (event == "2") {
         return InputKind::Repeat;
-    case '3':
-        return InputKind::Release;
-    default:
-        return InputKind::None;
     }
+    if (event == "3") {
+        return InputKind::Release;
+    }
+    return InputKind::None;
 }
 
 // A control key sent by the keyboard protocol: "code;5" with an optional
 // ":1" (a press), where 5 means Ctrl alone.
-InputKind controlKey(const char* params, int length) {
-    const std::string_view text(params, static_cast<size_t>(length));
+InputKind controlKey(std::string_view params) {
     const struct {
         std::string_view code;
         InputKind kind;
     } keys[] = {{"99", InputKind::Interrupt}, {"92", InputKind::Quit}, {"122", InputKind::Suspend}};
     for (const auto& key : keys) {
-        if (text.substr(0, key.code.size()) == key.code) {
-            const std::string_view rest = text.substr(key.code.size());
+        if (params.substr(0, key.code.size()) == key.code) {
+            const std::string_view rest = params.substr(key.code.size());
             if (rest == ";5" || rest == ";5:1") {
                 return key.kind;
             }
@@ -99,18 +85,16 @@ InputKind controlKey(const char* params, int length) {
 
 Input finishControlSequence(const InputDecoder& decoder, unsigned char final) {
     Input input;
-    const char* params = decoder.sequence;
-    const int length = decoder.length;
-    const bool privateMarker = length > 0 && params[0] == '?';
+    const std::string_view params(decoder.sequence, static_cast<size_t>(decoder.length));
+    const bool privateMarker = !params.empty() && params.front() == '?';
     if (arrowFromFinal(final, input.key)) {
-        input.kind = arrowEvent(params, length);
-    } else if (final == 'u' && privateMarker && length > 1 &&
-               isDigits(params + 1, params + length)) {
+        input.kind = arrowEvent(params);
+    } else if (final == 'u' && privateMarker && params.size() > 1 && isDigits(params.substr(1))) {
         input.kind = InputKind::KeyboardFlags;
     } else if (final == 'c' && privateMarker) {
         input.kind = InputKind::DeviceAttributes;
     } else if (final == 'u') {
-        input.kind = controlKey(params, length);
+        input.kind = controlKey(params);
     }
     return input;
 }

@@ -185,11 +185,10 @@ void clearScreen(std::string& frame) {
 }
 
 bool showFrame(std::string& frame) {
-    if (outputIsConsole && !virtualTerminal) {
-        clearWithConsoleApi();
-    }
     if (outputIsConsole && virtualTerminal) {
         frame.append(frameEnd);
+    } else if (outputIsConsole) {
+        clearWithConsoleApi();
     }
     return writeAll(frame.data(), frame.size());
 }

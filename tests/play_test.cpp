@@ -354,10 +354,11 @@ std::string hostileBytes(size_t size) {
     return bytes;
 }
 
-// Not played under Wine, whose console reads the terminal in its own way.
-using Hostile = Play;
+// Played on POSIX terminals only, not under Wine, whose console reads the
+// terminal in its own way.
+using PosixTerminal = Play;
 
-TEST_F(Hostile, ATooSmallTerminalHoldsTheGameUntilItGrowsAgain) {
+TEST_F(PosixTerminal, ATooSmallTerminalHoldsTheGameUntilItGrowsAgain) {
     const std::string notice = "Terminal prea mic";
     waitForTheStartingRest();
     type(session, arrowRight);
@@ -385,7 +386,7 @@ TEST_F(Hostile, ATooSmallTerminalHoldsTheGameUntilItGrowsAgain) {
     ASSERT_TRUE(playToWin(session));
 }
 
-TEST_F(Hostile, FramesAreWrappedForSynchronizedOutput) {
+TEST_F(PosixTerminal, FramesAreWrappedForSynchronizedOutput) {
     ASSERT_TRUE(waitUntil(session, [&] { return framesSoFar() >= 2; }));
     const std::string& out = session.output;
     const size_t start = out.find("\x1b[?2026h\x1b[H\x1b[2J");
@@ -396,7 +397,7 @@ TEST_F(Hostile, FramesAreWrappedForSynchronizedOutput) {
     EXPECT_LE(end + 8 - start, 320U) << "bytes in one frame";
 }
 
-TEST_F(Hostile, AFloodOfInputLeavesTheGameSteerable) {
+TEST_F(PosixTerminal, AFloodOfInputLeavesTheGameSteerable) {
     waitForTheStartingRest();
     const long peakBefore = peakMemoryKiB(session.game);
     ASSERT_TRUE(typeAll(session, hostileBytes(1 << 20)));
