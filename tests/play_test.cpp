@@ -270,7 +270,12 @@ class Leaving : public Play, public ::testing::WithParamInterface<WayOut> {};
 TEST_P(Leaving, RestoresTheTerminalAndDiesOfTheSignal) {
     const WayOut& way = GetParam();
     waitForTheStartingRest();
-    type(session, arrowDown); // keys typed during the game must not spill
+    // Keys typed during the game must not spill into the shell. Wait until
+    // the game has seen this one: bytes still on their way through the
+    // terminal when the game ends would reach the shell with any program.
+    type(session, arrowDown);
+    ASSERT_NE(waitForFrame(session, framesSoFar(), [](const Frame& f) { return f.row > 1; }),
+              nullptr);
     if (way.keys != nullptr) {
         type(session, way.keys);
     } else {
