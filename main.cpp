@@ -78,7 +78,6 @@ int main(int argc, char* argv[]) {
     cadru.reserve(512);
     for (;;) {
         cadru.clear();
-        platform::clearScreen(cadru);
         // A frame too big for the screen would wrap into a jumble: hold the
         // game, with a notice, until the terminal is large enough again.
         const bool incape = platform::screenHolds(coloaneNecesare, liniiNecesare);
@@ -101,6 +100,7 @@ int main(int argc, char* argv[]) {
         if (validareCastig(scor)) {
             platform::waitForKey(mesajFinal);
             platform::end();
+            platform::keepLastFrame();
             return 0;
         }
         citesteDirectia();

@@ -16,7 +16,6 @@ void composeFrame(benchmark::State& state) {
     cadru.reserve(512);
     for (auto _ : state) {
         cadru.clear();
-        platform::clearScreen(cadru);
         afisareHarta(cadru);
         afisareScor(cadru, scor);
         benchmark::DoNotOptimize(cadru.data());

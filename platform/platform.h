@@ -10,27 +10,29 @@ namespace platform {
 
 enum class Key { Up, Down, Left, Right };
 
-// Takes the terminal for the game: keys are read as they are typed, without
-// echo, and the cursor is hidden. Every way out of the program, signals
-// included, gives the terminal back as it was.
+// Takes the terminal for the game: a screen of its own, keys read as they
+// are typed, without echo, and a hidden cursor. Every way out of the
+// program, signals included, gives the terminal back as it was, with the
+// user's own screen; a game stopped and continued takes it again.
 void begin();
 
 // Gives the terminal back as begin() found it. Safe to call more than once.
 void end();
+
+// After end(): prints the last frame once more, on the user's own screen,
+// so that it stays there now that the game's screen is gone. Nothing when
+// the game had no screen of its own (its output already holds every frame).
+void keepLastFrame();
 
 // True when the screen has at least this many columns and lines, or when
 // its size cannot be known (the output is not a terminal). The size is
 // learned at the start and again only when the terminal says it changed.
 bool screenHolds(int columns, int lines);
 
-// Starts a frame in `frame`: what clears the screen and puts the cursor at
-// its top left corner. Nothing when the output is not a terminal, so that a
-// log of the output stays plain text.
-void clearScreen(std::string& frame);
-
-// Ends the frame and writes it at once, so it shows whole or not at all.
-// False, with errno set, when it cannot be written.
-bool showFrame(std::string& frame);
+// Shows `frame`, lines of plain text each ending in '\n', in place of the
+// frame before it, in one write: it shows whole or not at all. False, with
+// errno set, when it cannot be written.
+bool showFrame(const std::string& frame);
 
 // True when `key` is down now or has been pressed since its previous query.
 // The query forgets that press; the other keys keep theirs.

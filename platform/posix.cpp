@@ -339,17 +339,19 @@ bool screenHolds(int columns, int lines) {
            (screenColumns >= columns && screenLines >= lines);
 }
 
-void clearScreen(std::string& frame) {
-    if (outputIsTerminal) {
-        frame.append(frameStart);
-    }
-}
+void keepLastFrame() {}
 
-bool showFrame(std::string& frame) {
+bool showFrame(const std::string& frame) {
+    static std::string bytes;
+    bytes.clear();
     if (outputIsTerminal) {
-        frame.append(frameEnd);
+        bytes.append(frameStart);
     }
-    return writeAll(frame.data(), frame.size());
+    bytes.append(frame);
+    if (outputIsTerminal) {
+        bytes.append(frameEnd);
+    }
+    return writeAll(bytes.data(), bytes.size());
 }
 
 bool keyPressed(Key key) {

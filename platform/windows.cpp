@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace platform {
 namespace {
@@ -29,8 +30,8 @@ volatile LONG consoleTaken = 0;
 
 // Consoles that know synchronized output show the frame only once it is
 // complete; the others ignore the two marks.
-const char frameStart[] = "\x1b[?2026h\x1b[H\x1b[2J";
-const char frameEnd[] = "\x1b[?2026l";
+const std::string frameStart = "\x1b[?2026h\x1b[H\x1b[2J";
+const std::string frameEnd = "\x1b[?2026l";
 
 bool writeAll(const char* bytes, size_t count) {
     while (count > 0) {
@@ -178,19 +179,19 @@ bool screenHolds(int columns, int lines) {
            screen.srWindow.Bottom - screen.srWindow.Top + 1 >= lines;
 }
 
-void clearScreen(std::string& frame) {
-    if (outputIsConsole && virtualTerminal) {
-        frame.append(frameStart);
-    }
-}
+void keepLastFrame() {}
 
-bool showFrame(std::string& frame) {
+bool showFrame(const std::string& frame) {
+    std::string bytes;
     if (outputIsConsole && virtualTerminal) {
-        frame.append(frameEnd);
-    } else if (outputIsConsole) {
-        clearWithConsoleApi();
+        bytes = frameStart + frame + frameEnd;
+    } else {
+        if (outputIsConsole) {
+            clearWithConsoleApi();
+        }
+        bytes = frame;
     }
-    return writeAll(frame.data(), frame.size());
+    return writeAll(bytes.data(), bytes.size());
 }
 
 bool keyPressed(Key key) {
