@@ -48,7 +48,8 @@ echo "env -i $linux/labirint --version: $answer"
 LABIRINT_GAME=$game "$play_test" --gtest_brief=1 || fail "the static binary in the pty tests"
 
 echo "== $deb: lintian, and the unpacked package plays"
-lint=$(lintian -I "dist/$deb" 2>&1 | grep -v "^running with root privileges") || fail "lintian could not run"
+lint=$(lintian -I "dist/$deb" 2>&1) || { echo "$lint"; fail "lintian"; }
+lint=$(grep -v "^running with root privileges" <<<"$lint" || true)
 [[ -n $lint ]] && echo "$lint"
 if grep -E "^[EW]: |hardening" <<<"$lint"; then fail "lintian"; fi
 echo "lintian -I: no error, no warning, no hardening note"
@@ -77,13 +78,23 @@ file -b "$work/$windows/labirint.exe" | grep -q "PE32+ executable (console) x86-
     fail "labirint.exe: $(file -b "$work/$windows/labirint.exe")"
 cmp LICENSE "$work/$windows/LICENSE" || fail "the zip's LICENSE"
 export WINEPREFIX=${WINEPREFIX:-$PWD/build/windows/wineprefix} WINEDEBUG=-all DISPLAY=
-# Not the DLLs beside the build's .exe: only what the zip holds.
-status=0
-LABIRINT_GAME="wine $work/$windows/labirint.exe" "$play_test" --gtest_brief=1 \
-    --gtest_filter='Play.*:-Play.CtrlZ*' || status=$?
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
-((status == 0)) || fail "labirint.exe under Wine"
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    # A prefix made by the first game to start would race that game's tests.
+    wineboot --init && wineserver -w || fail "making the Wine prefix"
+fi
+# Wine is not always on time with the terminal (a run here once found it
+# not yet given back after a won game, and the next ten did not), and
+# .ci/run's Windows tests get a second try for the same reason: so does this
+# run. A fault of the game fails both.
+wine_play() {
+    local status=0
+    LABIRINT_GAME="wine $work/$windows/labirint.exe" "$play_test" --gtest_brief=1 \
+        --gtest_filter='Play.*:-Play.CtrlZ*' || status=$?
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    return "$status"
+}
+wine_play || { echo "(once more)"; wine_play; } || fail "labirint.exe under Wine"
 
 echo "== $source.tar.gz: builds and passes its tests with the README's commands"
 tar -xzf "dist/$source.tar.gz" -C "$work"
