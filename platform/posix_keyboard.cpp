@@ -35,7 +35,8 @@ volatile sig_atomic_t releasesPushed = 0;
 volatile sig_atomic_t focusReported = 0;
 
 const char askProtocol[] = "\x1b[?u\x1b[c";
-const char pushReleases[] = "\x1b[>2u\x1b[?u"; // and ask again
+const char pushReleases[] = "\x1b[>2u";
+const char askFlags[] = "\x1b[?u";
 const char popReleases[] = "\x1b[<u";
 const char focusOn[] = "\x1b[?1004h";
 const char focusOff[] = "\x1b[?1004l";
@@ -63,6 +64,7 @@ void takeKey(const Input& event) {
         if (protocol == Asked) {
             protocol = Checking;
             pushReleaseReports();
+            writeAll(askFlags, sizeof askFlags - 1);
         } else if (protocol == Checking) {
             protocol = (event.flags & reportsEventTypes) != 0 ? Confirmed : Refused;
         }

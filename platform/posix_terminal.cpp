@@ -158,6 +158,7 @@ void suspend(int /*signal*/) {
     giveBackTerminal();
     setHandler(SIGTSTP, SIG_DFL);
     raise(SIGTSTP); // pending until unblocked below
+    // cppcheck-suppress unreachableCode
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
