@@ -69,22 +69,20 @@ INPUT_RECORD keyRecord(WORD code, bool down) {
 }
 
 // Is the buffer that CONOUT$ names, the active one, the buffer this
-// process was given? Written through one handle, read through the other.
+// process was given? A colour set through one handle is read through the
+// other; nothing is drawn, so the screen stays as the game left it.
 bool originalBufferActive() {
     const HANDLE mine = GetStdHandle(STD_OUTPUT_HANDLE);
     const HANDLE active = openConsole(L"CONOUT$");
-    const wchar_t mark[] = L"probe";
-    const DWORD length = sizeof mark / sizeof mark[0] - 1;
-    const COORD at = {0, 0};
-    wchar_t saved[length] = {};
-    wchar_t seen[length] = {};
-    DWORD count = 0;
-    ReadConsoleOutputCharacterW(mine, saved, length, at, &count);
-    WriteConsoleOutputCharacterW(mine, mark, length, at, &count);
-    ReadConsoleOutputCharacterW(active, seen, length, at, &count);
-    WriteConsoleOutputCharacterW(mine, saved, length, at, &count);
+    CONSOLE_SCREEN_BUFFER_INFO original = {};
+    CONSOLE_SCREEN_BUFFER_INFO seen = {};
+    GetConsoleScreenBufferInfo(mine, &original);
+    const WORD mark = BACKGROUND_BLUE | FOREGROUND_RED | FOREGROUND_INTENSITY;
+    SetConsoleTextAttribute(mine, mark);
+    const bool same = GetConsoleScreenBufferInfo(active, &seen) && seen.wAttributes == mark;
+    SetConsoleTextAttribute(mine, original.wAttributes);
     CloseHandle(active);
-    return count == length && std::memcmp(seen, mark, sizeof seen) == 0;
+    return same;
 }
 
 BOOL WINAPI survive(DWORD) {
@@ -119,8 +117,8 @@ int wmain(int argc, wchar_t** argv) {
             CloseHandle(console);
         }
     }
-    report = CreateFileW(argv[3], GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0,
-                         nullptr);
+    report =
+        CreateFileW(argv[3], GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
     const HANDLE commands = CreateFileW(argv[2], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, 0, nullptr);
     CONSOLE_CURSOR_INFO cursor = {};
