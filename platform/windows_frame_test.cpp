@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ const Replacement replacements[] = {
     {"MoreLinesNowNeedNoClear", "ab\n", true, "ab\ncd\n", "ab\ncd\n"},
     {"AShorterLineBeforeNeedsNoClear", "a\ncd\n", true, "ab\ncd\n", "ab\ncd\n"},
 };
+
+void PrintTo(const Replacement& r, std::ostream* os) {
+    *os << r.name;
+}
 
 class EscapedFrame : public ::testing::TestWithParam<Replacement> {};
 

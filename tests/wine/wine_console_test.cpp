@@ -1,6 +1,7 @@
 // The Windows build played under Wine, inside tmux: the console probe runs
 // the game in its console and writes into it what a real console would
 // deliver; tmux shows what a user would see, and keeps the scrollback.
+#include "relay_trace.h"
 #include "tmux_pane.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,59 +67,6 @@ const ConsoleCase cases[] = {
     {"ConsoleApiPath", "labirint_without_escapes.exe", "", false, {typedDown, typedRight}},
 };
 
-bool isPause(const std::string& call) {
-    return call == "WaitForSingleObject" || call == "Sleep" || call == "SleepEx";
-}
-
-bool isScreenOutput(const std::string& call) {
-    for (const char* output :
-         {"WriteFile", "WriteConsoleA", "WriteConsoleW", "WriteConsoleOutputA",
-          "WriteConsoleOutputW", "WriteConsoleOutputCharacterA", "WriteConsoleOutputCharacterW",
-          "FillConsoleOutputCharacterA", "FillConsoleOutputCharacterW",
-          "FillConsoleOutputAttribute", "SetConsoleCursorPosition", "ScrollConsoleScreenBufferA",
-          "ScrollConsoleScreenBufferW"}) {
-        if (call == output) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Wine's relay trace of the game's own calls: between two pauses the game
-// draws one frame, and that must be a single WriteConsoleOutputW.
-void checkOneWritePerFrame(const std::string& path) {
-    std::ifstream trace(path);
-    std::string thread;        // the frame loop's
-    int writesSincePause = -1; // -1 until the first pause: begin() is no frame
-    int frames = 0;
-    for (std::string line; std::getline(trace, line);) {
-        const size_t call = line.find(":Call ");
-        if (call == std::string::npos) {
-            continue;
-        }
-        const size_t dot = line.find('.', call);
-        const size_t paren = line.find('(', call);
-        if (dot == std::string::npos || paren == std::string::npos || paren < dot) {
-            continue;
-        }
-        const std::string name = line.substr(dot + 1, paren - dot - 1);
-        if (thread.empty() && isPause(name)) {
-            thread = line.substr(0, call);
-        }
-        if (thread.empty() || line.compare(0, call, thread) != 0) {
-            continue;
-        }
-        if (isPause(name)) {
-            writesSincePause = 0;
-        } else if (isScreenOutput(name) && writesSincePause >= 0) {
-            EXPECT_EQ(name, "WriteConsoleOutputW") << line;
-            EXPECT_EQ(++writesSincePause, 1) << "two writes in one frame: " << line;
-            ++frames;
-        }
-    }
-    EXPECT_GE(frames, 20) << "too few frames traced in " << path;
-}
-
 // What the probe reported, line by line.
 std::vector<std::string> reportLines(const std::string& path) {
     std::vector<std::string> lines;
@@ -128,12 +78,11 @@ std::vector<std::string> reportLines(const std::string& path) {
 }
 
 std::string reported(const std::string& path, const std::string& word) {
-    for (const std::string& line : reportLines(path)) {
-        if (line.compare(0, word.size() + 1, word + " ") == 0) {
-            return line;
-        }
-    }
-    return "";
+    const std::vector<std::string> lines = reportLines(path);
+    const auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.compare(0, word.size() + 1, word + " ") == 0;
+    });
+    return found != lines.end() ? *found : "";
 }
 
 unsigned long field(const std::string& line, size_t index) {
@@ -147,6 +96,13 @@ unsigned long field(const std::string& line, size_t index) {
 
 class WineConsole : public ::testing::TestWithParam<ConsoleCase> {
   protected:
+    static void SetUpTestSuite() {
+        // Wine's relay trace, kept to the calls the console-API build makes.
+        ASSERT_EQ(std::system("wine reg add 'HKCU\\Software\\Wine\\Debug' /v RelayFromInclude "
+                              "/d labirint_without_escapes.exe /f >/dev/null 2>&1"),
+                  0);
+    }
+
     void SetUp() override {
         char pattern[] = "/tmp/labirint-wine-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -162,7 +118,7 @@ class WineConsole : public ::testing::TestWithParam<ConsoleCase> {
         std::system(("rm -rf " + shellWord(directory)).c_str());
     }
 
-    void send(const std::string& line) {
+    void send(const std::string& line) const {
         const std::string text = line + "\n";
         ASSERT_EQ(write(commands, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
