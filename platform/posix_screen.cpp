@@ -1,0 +1,109 @@
+// The screen on POSIX terminals. The game draws on a screen of its own, the
+// terminal's alternate screen, so the user's screen and scrollback are left
+// as they were; each frame overwrites the one before it in place.
+#include "frame_update.h"
+#include "platform.h"
+#include "posix.h"
+
+#include <csignal>
+#include <sys/ioctl.h>
+
+namespace platform {
+namespace {
+
+using namespace posix;
+
+const char enterScreen[] = "\x1b[?1049h\x1b[?25l";
+const char leaveScreen[] = "\x1b[?25h\x1b[?1049l";
+volatile sig_atomic_t screenShown = 0;
+volatile sig_atomic_t sizeChanged = 1;
+int screenColumns = 0; // 0: unknown
+int screenLines = 0;
+
+// What the screen shows: the last frame, and the prompt under it if any.
+// Unknown after the screen was entered or resized: then the next frame
+// erases whatever it does not cover itself.
+std::string lastFrame;
+const char* lastPrompt = nullptr;
+bool screenKnown = false;
+std::string bytes; // the next write, kept to reuse its memory
+
+// Draws `frame`, and `prompt` under it, over what the screen shows.
+bool draw(const std::string& frame, const char* prompt) {
+    composeFrameUpdate(lastFrame, screenKnown, frame, prompt, bytes);
+    screenKnown = writeAll(bytes);
+    return screenKnown;
+}
+
+} // namespace
+
+void posix::showGameScreen() {
+    screenShown = 1;
+    writeAll(enterScreen, sizeof enterScreen - 1);
+}
+
+void posix::hideGameScreen() {
+    if (screenShown) {
+        writeAll(leaveScreen, sizeof leaveScreen - 1);
+        screenShown = 0;
+    }
+}
+
+void posix::noteResize() {
+    sizeChanged = 1;
+}
+
+void posix::forgetScreen() {
+    screenKnown = false;
+}
+
+void posix::showPrompt(const char* prompt) {
+    lastPrompt = prompt;
+    writeAll(prompt, std::char_traits<char>::length(prompt));
+}
+
+void posix::redrawScreen() {
+    if (!outputIsTerminal) {
+        return;
+    }
+    draw(lastFrame, lastPrompt != nullptr ? lastPrompt : "");
+}
+
+bool screenHolds(int columns, int lines) {
+    if (!outputIsTerminal) {
+        return true;
+    }
+    if (sizeChanged) {
+        sizeChanged = 0;
+        winsize size = {};
+        if (ioctl(output, TIOCGWINSZ, &size) == 0 &&
+            (size.ws_col != screenColumns || size.ws_row != screenLines)) {
+            screenColumns = size.ws_col;
+            screenLines = size.ws_row;
+            // Some terminals rewrap their lines to the new width.
+            forgetScreen();
+        }
+    }
+    // A terminal that reports no size (0 by 0) is taken to be large enough.
+    return screenColumns == 0 || screenLines == 0 ||
+           (screenColumns >= columns && screenLines >= lines);
+}
+
+bool showFrame(const std::string& frame) {
+    comeBackIfResumed();
+    if (!outputIsTerminal) {
+        return writeAll(frame);
+    }
+    const bool shown = draw(frame, "");
+    lastFrame.assign(frame);
+    lastPrompt = nullptr;
+    return shown;
+}
+
+void keepLastFrame() {
+    if (outputIsTerminal) {
+        writeAll(lastFrame);
+    }
+}
+
+} // namespace platform
