@@ -37,9 +37,11 @@ volatile sig_atomic_t focusReported = 0;
 const char askProtocol[] = "\x1b[?u\x1b[c";
 const char pushReleases[] = "\x1b[>2u";
 const char askFlags[] = "\x1b[?u";
-const char popReleases[] = "\x1b[<u";
 const char focusOn[] = "\x1b[?1004h";
 const char focusOff[] = "\x1b[?1004l";
+// Popped with a question after it: its answer marks the end of what the
+// terminal sent while the mode was still on.
+const char popReleases[] = "\x1b[<u\x1b[?1004l\x1b[c";
 constexpr int reportsEventTypes = 2;
 
 void pushReleaseReports() {
@@ -179,6 +181,25 @@ Taken takeInput() {
     return taken;
 }
 
+// Async-signal-safe. Reads and drops the input up to the terminal's answer
+// to the device attributes query, for at most a second.
+void dropInputUntilAnswer() {
+    InputDecoder answer;
+    const timespec deadline = millisecondsFromNow(1000);
+    unsigned char bytes[256];
+    while (inputWithin(&deadline)) {
+        const ssize_t count = read(input, bytes, sizeof bytes);
+        if (count <= 0 && errno != EINTR) {
+            return;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            if (decodeByte(answer, bytes[i]).kind == InputKind::DeviceAttributes) {
+                return;
+            }
+        }
+    }
+}
+
 } // namespace
 
 // A terminal answers at once or never.
@@ -205,8 +226,12 @@ void posix::keyboardModesOn() {
 
 void posix::keyboardModesOff() {
     if (releasesPushed) {
-        writeAll(popReleases, sizeof popReleases - 1);
+        // The release of the key that ends the game, Ctrl-C's "c", may be on
+        // its way: let none of it reach the shell.
         releasesPushed = 0;
+        focusReported = 0;
+        writeAll(popReleases, sizeof popReleases - 1);
+        dropInputUntilAnswer();
     }
     if (focusReported) {
         writeAll(focusOff, sizeof focusOff - 1);
