@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -17,8 +18,18 @@ const char ajutor[] = "Usage: labirint [--help | --version]\n"
                       "\n"
                       "After the win, any key ends the program.\n"
                       "\n"
-                      "Exit status: 0 after a won game, 1 if the screen cannot be written,\n"
-                      "2 for a wrong command line.\n";
+                      "Exit status: 0 after a won game, 1 if the screen or this text cannot be\n"
+                      "written, 2 for a wrong command line.\n";
+
+// An answer that cannot be written (a full disk, a closed pipe) is a
+// failure, not a success.
+int incheieRaspuns() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "labirint: cannot write the answer: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -28,11 +39,11 @@ int citesteOptiuni(int argc, const char* const argv[]) {
     }
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(ajutor, stdout);
-        return 0;
+        return incheieRaspuns();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("labirint %s\n", LABIRINT_VERSION);
-        return 0;
+        return incheieRaspuns();
     }
     std::fprintf(stderr, "labirint: unknown argument '%s'\nUsage: labirint [--help | --version]\n",
                  argv[1]);

@@ -89,8 +89,14 @@ Input finishControlSequence(const InputDecoder& decoder, unsigned char final) {
     const bool privateMarker = !params.empty() && params.front() == '?';
     if (arrowFromFinal(final, input.key)) {
         input.kind = arrowEvent(params);
-    } else if (final == 'u' && privateMarker && params.size() > 1 && isDigits(params.substr(1))) {
+    } else if (final == 'u' && privateMarker && params.size() > 1 && params.size() < 8 &&
+               isDigits(params.substr(1))) {
         input.kind = InputKind::KeyboardFlags;
+        for (const char digit : params.substr(1)) {
+            input.flags = input.flags * 10 + (digit - '0');
+        }
+    } else if ((final == 'I' || final == 'O') && params.empty()) {
+        input.kind = final == 'I' ? InputKind::FocusGained : InputKind::FocusLost;
     } else if (final == 'c' && privateMarker) {
         input.kind = InputKind::DeviceAttributes;
     } else if (final == 'u') {

@@ -16,6 +16,8 @@ enum class InputKind {
     Release,
     KeyboardFlags,    // answer to the keyboard enhancement query: CSI ? flags u
     DeviceAttributes, // answer to the primary device attributes query: CSI ? ... c
+    FocusGained,      // CSI I and CSI O, where focus reports are on
+    FocusLost,
     // Ctrl-C, Ctrl-\ and Ctrl-Z, where the keyboard protocol sends them as
     // sequences (CSI 99;5u and so on) instead of the bytes that signal.
     Interrupt,
@@ -26,6 +28,7 @@ enum class InputKind {
 struct Input {
     InputKind kind = InputKind::None;
     Key key = Key::Up; // for Press, Repeat and Release
+    int flags = 0;     // for KeyboardFlags
 };
 
 // Longest parameter string kept; a longer sequence is read to its end and

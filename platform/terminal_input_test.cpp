@@ -13,15 +13,17 @@ using platform::Key;
 struct Event {
     InputKind kind;
     Key key;
+    int flags = 0;
     bool operator==(const Event& other) const {
         const bool isKey =
             kind == InputKind::Press || kind == InputKind::Repeat || kind == InputKind::Release;
-        return kind == other.kind && (key == other.key || !isKey);
+        return kind == other.kind && (key == other.key || !isKey) && flags == other.flags;
     }
 };
 
 std::ostream& operator<<(std::ostream& os, const Event& e) {
-    return os << "{kind " << static_cast<int>(e.kind) << ", key " << static_cast<int>(e.key) << "}";
+    return os << "{kind " << static_cast<int>(e.kind) << ", key " << static_cast<int>(e.key)
+              << ", flags " << e.flags << "}";
 }
 
 std::vector<Event> decode(platform::InputDecoder& decoder, const std::string& bytes) {
@@ -29,7 +31,7 @@ std::vector<Event> decode(platform::InputDecoder& decoder, const std::string& by
     for (const char byte : bytes) {
         const platform::Input input = decodeByte(decoder, static_cast<unsigned char>(byte));
         if (input.kind != InputKind::None) {
-            events.push_back({input.kind, input.key});
+            events.push_back({input.kind, input.key, input.flags});
         }
     }
     return events;
@@ -67,7 +69,13 @@ const Case cases[] = {
     {"UpThenLeftInOneRead", "\x1b[A\x1b[D", {up, left}},
     {"EscapeBeforeArrow", "\x1b\x1b[A", {up}},
     {"SequenceBrokenOffByArrow", "\x1b[1;5\x1b[C", {right}},
-    {"KeyboardFlagsAnswer", "\x1b[?1u", {{InputKind::KeyboardFlags, Key::Up}}},
+    {"KeyboardFlagsAnswer", "\x1b[?1u", {{InputKind::KeyboardFlags, Key::Up, 1}}},
+    {"KeyboardFlagsWithReleases", "\x1b[?27u", {{InputKind::KeyboardFlags, Key::Up, 27}}},
+    {"KeyboardFlagsNone", "\x1b[?0u", {{InputKind::KeyboardFlags, Key::Up, 0}}},
+    {"OverlongFlagsAreNoAnswer", "\x1b[?99999999999u", {}},
+    {"FocusGained", "\x1b[I", {{InputKind::FocusGained, Key::Up}}},
+    {"FocusLost", "\x1b[O", {{InputKind::FocusLost, Key::Up}}},
+    {"FocusWithParametersIsNothing", "\x1b[1O\x1b[?I", {}},
     {"DeviceAttributesAnswer", "\x1b[?62;22c", {{InputKind::DeviceAttributes, Key::Up}}},
     {"CtrlCAsSequence", "\x1b[99;5u", {{InputKind::Interrupt, Key::Up}}},
     {"CtrlBackslashAsSequence", "\x1b[92;5:1u", {{InputKind::Quit, Key::Up}}},

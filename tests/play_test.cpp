@@ -16,21 +16,6 @@
 
 namespace {
 
-// The game to play: the binary built beside these tests, or the command in
-// LABIRINT_GAME, such as "wine build/windows/labirint.exe".
-std::vector<std::string> gameCommand() {
-    const char* command = std::getenv("LABIRINT_GAME");
-    if (command == nullptr || *command == '\0') {
-        return {LABIRINT_PATH};
-    }
-    std::vector<std::string> words;
-    std::istringstream split(command);
-    for (std::string word; split >> word;) {
-        words.push_back(word);
-    }
-    return words;
-}
-
 const std::vector<std::string> game = gameCommand();
 
 class Play : public ::testing::Test {
@@ -67,22 +52,23 @@ TEST_F(Play, FirstFrameIsTheMazeWithThePlayerAtTheStartAndNoScore) {
     EXPECT_EQ(first.rows, expected);
     EXPECT_EQ(first.score, 0);
 
-    // After the clear come exactly the ten lines, then the next clear. (The
-    // terminal turns each line end into CR LF; under Wine there is one CR
-    // more, so carriage returns are left out of the comparison, and so are
-    // the marks that frame each frame for synchronized output.)
-    const std::string clear = "\x1b[H\x1b[2J";
+    // The frame is exactly the ten lines, drawn from the top left corner,
+    // each over the line before it. (The terminal turns each line end into
+    // CR LF; under Wine there is one CR more, so carriage returns are left
+    // out of the comparison, and so are the erasures of what a first frame
+    // does not cover itself.)
+    const std::string start = "\x1b[?2026h\x1b[H";
+    const std::string end = "\x1b[?2026l";
     ASSERT_TRUE(waitUntil(session, [&] {
-        const size_t first = session.output.find(clear);
-        return first != std::string::npos &&
-               session.output.find(clear, first + clear.size()) != std::string::npos;
+        const size_t first = session.output.find(start);
+        return first != std::string::npos && session.output.find(end, first) != std::string::npos;
     }));
-    const size_t start = session.output.find(clear) + clear.size();
-    std::string between = session.output.substr(start, session.output.find(clear, start) - start);
+    const size_t from = session.output.find(start) + start.size();
+    std::string between = session.output.substr(from, session.output.find(end, from) - from);
     between.erase(std::remove(between.begin(), between.end(), '\r'), between.end());
-    for (const std::string mark : {"\x1b[?2026l", "\x1b[?2026h"}) {
-        for (size_t at; (at = between.find(mark)) != std::string::npos;) {
-            between.erase(at, mark.size());
+    for (const std::string erase : {"\x1b[K", "\x1b[J"}) {
+        for (size_t at; (at = between.find(erase)) != std::string::npos;) {
+            between.erase(at, erase.size());
         }
     }
     std::string lines;
@@ -91,6 +77,7 @@ TEST_F(Play, FirstFrameIsTheMazeWithThePlayerAtTheStartAndNoScore) {
     }
     lines += "Scor: 0\n";
     EXPECT_EQ(between, lines);
+    EXPECT_EQ(session.output.find("\x1b[2J"), std::string::npos) << "no whole-screen erase";
 }
 
 TEST_F(Play, WithNoKeyThePlayerStepsLeftOnceAndStays) {
@@ -172,7 +159,7 @@ TEST_F(Play, AWholeGameIsWonThenAKeyEndsItWithStatusZero) {
         waitUntil(session, [&] { return session.output.find(prompt) != std::string::npos; }));
 
     // The winning frame is drawn whole before the prompt, and it is the last.
-    const Frame& last = session.reader.frames.back();
+    const Frame last = session.reader.frames.back();
     EXPECT_EQ(last.score, 500);
     EXPECT_EQ(session.reader.frames[session.reader.frames.size() - 2].score, 490);
     for (const std::string& row : last.rows) {
@@ -184,6 +171,15 @@ TEST_F(Play, AWholeGameIsWonThenAKeyEndsItWithStatusZero) {
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));
     ASSERT_TRUE(WIFEXITED(session.status));
     EXPECT_EQ(WEXITSTATUS(session.status), 0);
+    // Back on the user's screen, the winning frame is printed once more, to
+    // stay there.
+    const size_t left = session.output.rfind("\x1b[?1049l");
+    ASSERT_NE(left, std::string::npos) << "the game should leave its own screen";
+    FrameReader kept;
+    readFrames(kept, session.output.substr(left));
+    ASSERT_EQ(kept.frames.size(), 1U);
+    EXPECT_EQ(kept.frames[0].rows, last.rows);
+    EXPECT_EQ(kept.frames[0].score, 500);
     EXPECT_TRUE(sameSettings(session.before, session.latest))
         << describeSettings(session.before) << " became " << describeSettings(session.latest);
     EXPECT_TRUE(cursorVisible(session.output));
@@ -211,6 +207,7 @@ TEST_F(Play, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
     EXPECT_TRUE(sameSettings(session.before, session.latest))
         << describeSettings(session.before) << " became " << describeSettings(session.latest);
     EXPECT_TRUE(cursorVisible(session.output));
+    EXPECT_TRUE(backOnUserScreen(session.output));
 
     resumeJob(session);
     const size_t from = framesSoFar();
@@ -251,6 +248,7 @@ TEST_F(Play, CtrlCEndsTheGameAndGivesTheTerminalBack) {
     EXPECT_TRUE(sameSettings(session.before, session.latest))
         << describeSettings(session.before) << " became " << describeSettings(session.latest);
     EXPECT_TRUE(cursorVisible(session.output));
+    EXPECT_TRUE(backOnUserScreen(session.output));
     EXPECT_EQ(session.spilledBytes, 0);
 }
 
@@ -287,6 +285,7 @@ TEST_P(Leaving, RestoresTheTerminalAndDiesOfTheSignal) {
     EXPECT_TRUE(sameSettings(session.before, session.latest))
         << describeSettings(session.before) << " became " << describeSettings(session.latest);
     EXPECT_TRUE(cursorVisible(session.output));
+    EXPECT_TRUE(backOnUserScreen(session.output));
     EXPECT_EQ(session.spilledBytes, 0);
 }
 
@@ -391,15 +390,23 @@ TEST_F(PosixTerminal, ATooSmallTerminalHoldsTheGameUntilItGrowsAgain) {
     ASSERT_TRUE(playToWin(session));
 }
 
-TEST_F(PosixTerminal, FramesAreWrappedForSynchronizedOutput) {
-    ASSERT_TRUE(waitUntil(session, [&] { return framesSoFar() >= 2; }));
+TEST_F(PosixTerminal, FramesOverwriteInPlaceOnTheGamesOwnScreen) {
+    ASSERT_TRUE(waitUntil(session, [&] { return framesSoFar() >= 3; }));
     const std::string& out = session.output;
-    const size_t start = out.find("\x1b[?2026h\x1b[H\x1b[2J");
-    ASSERT_NE(start, std::string::npos);
-    const size_t end = out.find("\x1b[?2026l", start);
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_NE(out.substr(start, end - start).find("Scor: 0"), std::string::npos);
-    EXPECT_LE(end + 8 - start, 320U) << "bytes in one frame";
+    const std::string start = "\x1b[?2026h\x1b[H";
+    const std::string end = "\x1b[?2026l";
+    const size_t first = out.find(start);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_LT(out.find("\x1b[?1049h"), first) << "drawn on the alternate screen";
+    // A frame over one of the same shape erases nothing; it is written in one
+    // piece between the synchronized-output marks.
+    const size_t second = out.find(start, first + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string frame = out.substr(second, out.find(end, second) + end.size() - second);
+    EXPECT_NE(frame.find("Scor: 0"), std::string::npos);
+    EXPECT_EQ(frame.find("\x1b[K"), std::string::npos);
+    EXPECT_EQ(frame.find("\x1b[J"), std::string::npos);
+    EXPECT_LE(frame.size(), 320U) << "bytes in one frame";
 }
 
 TEST_F(PosixTerminal, AFloodOfInputLeavesTheGameSteerable) {
@@ -413,114 +420,6 @@ TEST_F(PosixTerminal, AFloodOfInputLeavesTheGameSteerable) {
     EXPECT_LT(peakMemoryKiB(session.game) - peakBefore, 256) << "KiB more after the flood";
     ASSERT_TRUE(playToWin(session)) << "the arrow keys should still steer";
 }
-
-// ---- Terminals that report key releases -------------------------------------
-
-// The test plays a terminal with the keyboard enhancement protocol, which
-// answers the game's query and then reports releases, or one that does not
-// know the protocol and answers only the device attributes query.
-class KeyboardProtocol : public Play, public ::testing::WithParamInterface<bool> {
-  protected:
-    void SetUp() override {
-        Play::SetUp();
-        ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(ask) != npos; }));
-        type(session, supported() ? "\x1b[?0u\x1b[?62;22c" : "\x1b[?62;22c");
-        if (supported()) {
-            ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(push) != npos; }));
-        }
-        waitForTheStartingRest();
-    }
-
-    [[nodiscard]] static bool supported() {
-        return GetParam();
-    }
-
-    [[nodiscard]] size_t count(const std::string& what) const {
-        size_t n = 0;
-        for (size_t at = 0; (at = session.output.find(what, at)) != npos; ++at) {
-            ++n;
-        }
-        return n;
-    }
-
-    const Frame* stillAt(int row, int column) {
-        const Frame* still = waitUntilStill(session, framesSoFar(), 8);
-        EXPECT_NE(still, nullptr);
-        if (still != nullptr) {
-            EXPECT_EQ(still->row, row);
-            EXPECT_EQ(still->column, column);
-        }
-        return still;
-    }
-
-    static constexpr size_t npos = std::string::npos;
-    const std::string ask = "\x1b[?u\x1b[c";
-    const std::string push = "\x1b[>2u";
-    const std::string pop = "\x1b[<u";
-};
-
-TEST_P(KeyboardProtocol, TwoHeldKeysGiveTheFirstPolledUntilItIsReleased) {
-    type(session, arrowDown + released(arrowDown));
-    ASSERT_NE(waitForFrame(session, framesSoFar(), [](const Frame& f) { return f.row == 4; }),
-              nullptr);
-    stillAt(4, 1);
-    type(session, std::string(arrowUp) + arrowRight); // both held
-    if (supported()) {
-        // Up wins every frame, even against the wall, while both are held.
-        stillAt(1, 1);
-        type(session, released(arrowUp));
-        stillAt(1, 26);
-    } else {
-        // Press-only: Up for one frame, then Right from there.
-        stillAt(3, 17);
-    }
-    EXPECT_EQ(count(push), supported() ? 1U : 0U);
-}
-
-TEST_P(KeyboardProtocol, ATapOfALaterKeyCountsOnceTheEarlierIsReleased) {
-    type(session, arrowUp); // held against the wall
-    type(session, arrowRight + released(arrowRight));
-    if (supported()) {
-        stillAt(1, 1);
-        type(session, released(arrowUp));
-    }
-    stillAt(1, 26);
-}
-
-TEST_P(KeyboardProtocol, TheModeIsPoppedOnSuspendAndCtrlC) {
-    type(session, "\x1a");
-    ASSERT_TRUE(waitForJobState(session, JobState::Stopped));
-    EXPECT_EQ(count(pop), supported() ? 1U : 0U);
-    EXPECT_TRUE(sameSettings(session.before, session.latest));
-    resumeJob(session);
-    const size_t from = framesSoFar();
-    ASSERT_TRUE(waitUntil(session, [&] { return framesSoFar() >= from + 2; }))
-        << "the game should be back in the foreground";
-    EXPECT_EQ(count(push), supported() ? 2U : 0U);
-    type(session, "\x03");
-    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
-    EXPECT_EQ(count(pop), supported() ? 2U : 0U);
-    EXPECT_TRUE(sameSettings(session.before, session.latest));
-    EXPECT_EQ(session.spilledBytes, 0);
-}
-
-TEST_P(KeyboardProtocol, TheModeIsPoppedOnAWin) {
-    ASSERT_TRUE(playToWin(session, 120, supported()));
-    ASSERT_TRUE(waitUntil(session, [&] { return count("Apasa") == 1; }));
-    // Releasing the last arrow after the prompt does not end the wait.
-    type(session, released(arrowLeft));
-    type(session, "x");
-    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
-    EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0);
-    EXPECT_EQ(count(pop), supported() ? 1U : 0U);
-    EXPECT_EQ(session.output.rfind(pop) > session.output.rfind(push), supported());
-    EXPECT_TRUE(sameSettings(session.before, session.latest));
-}
-
-INSTANTIATE_TEST_SUITE_P(Terminal, KeyboardProtocol, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Supported" : "Unknown");
-                         });
 
 // ---- Input and output that are not a terminal ------------------------------
 
@@ -615,7 +514,9 @@ struct Finished {
 };
 
 Finished runWithArguments(const std::string& arguments) {
-    const std::string command = "'" + game[0] + "' " + arguments + " 2>&1 </dev/null";
+    // Standard error goes to the pipe first, so that the arguments may send
+    // standard output elsewhere.
+    const std::string command = "'" + game[0] + "' 2>&1 " + arguments + " </dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     Finished run = {-1, ""};
     if (pipe == nullptr) {
@@ -658,7 +559,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"Version", "--version", 0, "labirint 1.0.0"},
         CommandLineCase{"UnknownOption", "--fast", 2, "labirint: unknown argument '--fast'"},
         CommandLineCase{"ExtraArgument", "--help me", 2, "labirint: unknown argument '--help'"},
-        CommandLineCase{"PlainWord", "play", 2, "labirint: unknown argument 'play'"}),
+        CommandLineCase{"PlainWord", "play", 2, "labirint: unknown argument 'play'"},
+        CommandLineCase{"HelpToAFullDisk", "--help >/dev/full", 1,
+                        "labirint: cannot write the answer: No space left on device"},
+        CommandLineCase{"VersionToAFullDisk", "--version >/dev/full", 1,
+                        "labirint: cannot write the answer: No space left on device"}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) {
         return std::string(info.param.name);
     });

@@ -13,6 +13,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <queue>
 #include <sstream>
@@ -64,14 +65,33 @@ int queuedInput() {
     return queued;
 }
 
-[[noreturn]] void runJobShell(const std::vector<std::string>& argv, int reports, int commands) {
+// The settings a line editor such as readline puts the terminal in while it
+// waits at the prompt: what a game started in the background must not take
+// for the terminal as it was.
+termios lineEditorSettings(const termios& settings) {
+    termios raw = settings;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+// Like an interactive shell: the game runs as a job of its own; when it
+// stops, the shell takes the terminal back and restores its own settings;
+// it then waits for the test's command, 'f' for fg or 'b' for bg.
+[[noreturn]] void runJobShell(const std::vector<std::string>& argv, int reports, int commands,
+                              bool inBackground) {
     for (const int number : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) {
         std::signal(number, SIG_IGN);
     }
+    termios shellSettings;
+    tcgetattr(STDIN_FILENO, &shellSettings);
     const pid_t game = fork();
     if (game == 0) {
         setpgid(0, 0);
-        tcsetpgrp(STDIN_FILENO, getpid());
+        if (!inBackground) {
+            tcsetpgrp(STDIN_FILENO, getpid());
+        }
         for (const int number : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) {
             std::signal(number, SIG_DFL);
         }
@@ -80,8 +100,25 @@ int queuedInput() {
         execute(argv);
     }
     setpgid(game, game);
-    tcsetpgrp(STDIN_FILENO, game);
     sendReport(reports, ReportKind::Started, game, 0);
+    const auto resume = [&] {
+        char command = 0;
+        if (read(commands, &command, 1) != 1) {
+            _exit(1);
+        }
+        if (command == 'f') {
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &shellSettings);
+            tcsetpgrp(STDIN_FILENO, game);
+        }
+        kill(-game, SIGCONT);
+    };
+    if (inBackground) {
+        const termios lineEditor = lineEditorSettings(shellSettings);
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &lineEditor);
+        resume();
+    } else {
+        tcsetpgrp(STDIN_FILENO, game);
+    }
     for (;;) {
         int status = 0;
         if (waitpid(game, &status, WUNTRACED) < 0) {
@@ -90,12 +127,8 @@ int queuedInput() {
         tcsetpgrp(STDIN_FILENO, getpgrp());
         if (WIFSTOPPED(status)) {
             sendReport(reports, ReportKind::Stopped, WSTOPSIG(status), 0);
-            char command = 0;
-            if (read(commands, &command, 1) != 1) {
-                _exit(1);
-            }
-            tcsetpgrp(STDIN_FILENO, game);
-            kill(-game, SIGCONT);
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &shellSettings);
+            resume();
             continue;
         }
         termios settings;
@@ -255,8 +288,8 @@ std::vector<std::string> firstMaze() {
     };
 }
 
-void startSession(TerminalSession& session, const std::vector<std::string>& argv,
-                  TerminalSize size) {
+void startSession(TerminalSession& session, const std::vector<std::string>& argv, TerminalSize size,
+                  bool inBackground) {
     int reports[2];
     int commands[2];
     if (pipe2(reports, O_CLOEXEC) != 0 || pipe2(commands, O_CLOEXEC) != 0) {
@@ -269,7 +302,7 @@ void startSession(TerminalSession& session, const std::vector<std::string>& argv
     if (shell == 0) {
         close(reports[0]);
         close(commands[1]);
-        runJobShell(argv, reports[1], commands[0]);
+        runJobShell(argv, reports[1], commands[0], inBackground);
     }
     close(reports[1]);
     close(commands[0]);
@@ -399,9 +432,9 @@ long peakMemoryKiB(pid_t pid) {
     return peak;
 }
 
-void resumeJob(TerminalSession& session) {
+void resumeJob(TerminalSession& session, bool inForeground) {
     session.state = JobState::Running;
-    const ssize_t written = write(session.commands, "c", 1);
+    const ssize_t written = write(session.commands, inForeground ? "f" : "b", 1);
     (void)written;
 }
 
@@ -422,6 +455,39 @@ std::string describeSettings(const termios& t) {
          << " lflag " << t.c_lflag << std::dec << " VMIN " << int(t.c_cc[VMIN]) << " VTIME "
          << int(t.c_cc[VTIME]);
     return text.str();
+}
+
+bool backOnUserScreen(const std::string& output) {
+    const std::string leave = "\x1b[?1049l";
+    const size_t left = output.rfind(leave);
+    const size_t entered = output.rfind("\x1b[?1049h");
+    return left != std::string::npos && (entered == std::string::npos || entered < left) &&
+           output.find("Scor", left) == std::string::npos;
+}
+
+char processState(pid_t pid) {
+    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (stat == nullptr) {
+        return 0;
+    }
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+    std::fclose(stat);
+    const char* afterName = read ? std::strrchr(line, ')') : nullptr;
+    return afterName != nullptr && afterName[1] == ' ' ? afterName[2] : '\0';
+}
+
+std::vector<std::string> gameCommand() {
+    const char* command = std::getenv("LABIRINT_GAME");
+    if (command == nullptr || *command == '\0') {
+        return {LABIRINT_PATH};
+    }
+    std::vector<std::string> words;
+    std::istringstream split(command);
+    for (std::string word; split >> word;) {
+        words.push_back(word);
+    }
+    return words;
 }
 
 bool cursorVisible(const std::string& output) {

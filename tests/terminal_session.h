@@ -60,9 +60,12 @@ struct TerminalSize {
     unsigned short columns = 80;
 };
 
-// Starts `argv` (argv[0] is the program's path) in a new pseudo-terminal.
+// Starts `argv` (argv[0] is the program's path) in a new pseudo-terminal,
+// as a job in the foreground, or in the background (`game &`) while the
+// shell's line editor holds the terminal, until resumeJob() brings it to
+// the foreground.
 void startSession(TerminalSession& session, const std::vector<std::string>& argv,
-                  TerminalSize size = {});
+                  TerminalSize size = {}, bool inBackground = false);
 // Kills whatever is left and closes the terminal.
 void closeSession(TerminalSession& session);
 
@@ -88,7 +91,8 @@ bool typeAll(TerminalSession& session, const std::string& keys, double seconds =
 
 // The game's peak resident memory so far, in KiB.
 long peakMemoryKiB(pid_t pid);
-void resumeJob(TerminalSession& session); // like fg after Ctrl-Z
+// Like fg, or with `inForeground` false like bg, after the job stopped.
+void resumeJob(TerminalSession& session, bool inForeground = true);
 bool waitForJobState(TerminalSession& session, JobState state, double seconds = 30);
 
 bool sameSettings(const termios& a, const termios& b);
@@ -96,6 +100,17 @@ std::string describeSettings(const termios& t);
 
 // Is the cursor visible after everything written so far?
 bool cursorVisible(const std::string& output);
+
+// Has the game left its own screen, the terminal's alternate screen, and
+// written nothing after that: is the user's own screen showing as it was?
+bool backOnUserScreen(const std::string& output);
+
+// The state letter of a process in /proc (R, S, T, ...), or 0.
+char processState(pid_t pid);
+
+// The game to play: the binary built beside these tests, or the command in
+// LABIRINT_GAME, such as "wine build/windows/labirint.exe".
+std::vector<std::string> gameCommand();
 
 // Arrow keys as a terminal sends them.
 extern const char* const arrowUp;

@@ -1,0 +1,53 @@
+// What the POSIX files of the platform share. The terminal file holds the
+// terminal's modes and every way out and back (signals included); the
+// screen file, what is shown; the keyboard file, the keys and the waits.
+// Functions marked async-signal-safe are also called from signal handlers.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unistd.h>
+
+namespace platform::posix {
+
+constexpr int input = STDIN_FILENO;
+constexpr int output = STDOUT_FILENO;
+
+// Learned once, in begin().
+extern bool inputIsTerminal;
+extern bool outputIsTerminal;
+
+// Async-signal-safe. False, with errno set, when the output fails.
+bool writeAll(const char* bytes, size_t count);
+bool writeAll(const std::string& bytes);
+
+// posix_terminal.cpp. If the game was stopped and has been continued since
+// the last call, waits until it is in the terminal's foreground and takes
+// the terminal again; true when it did, and the screen is to be drawn anew.
+bool comeBackIfResumed();
+
+// posix_screen.cpp. The game's own screen: the terminal's alternate screen,
+// with the cursor hidden. Hiding it is async-signal-safe.
+void showGameScreen();
+void hideGameScreen();
+// Async-signal-safe: the terminal's size is to be learned again.
+void noteResize();
+// The screen shows something else now: draw the next frame in full.
+void forgetScreen();
+// The prompt under the last frame, written now and kept for redraws.
+void showPrompt(const char* prompt);
+// The last frame and the prompt under it, drawn in full.
+void redrawScreen();
+
+// posix_keyboard.cpp. The keyboard's modes while the game holds the
+// terminal: focus reports and, where the terminal has it, key releases.
+void keyboardModesOn();
+void keyboardModesOff(); // async-signal-safe
+// Waits a moment for the terminal's answers to the game's questions, if
+// some are still due, so that none is left for the shell.
+void awaitKeyboardAnswer();
+// Which arrows are down is not known any more: they may have been
+// released while the game was not listening.
+void forgetHeldKeys();
+
+} // namespace platform::posix

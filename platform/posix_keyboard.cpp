@@ -1,0 +1,271 @@
+// The keyboard on POSIX systems: bytes read from standard input and decoded
+// into arrow keys, the handshake of the keyboard enhancement protocol, and
+// the waits between frames and for the last key.
+//
+// An ordinary terminal reports presses only, so every arrow counts as a
+// tap. Where the terminal confirms it reports releases too, the game knows
+// which arrows are down, as on a console; losing the focus then releases
+// them all, since a release in another window is never reported.
+#include "key_state.h"
+#include "platform.h"
+#include "posix.h"
+#include "terminal_input.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <sys/select.h>
+#include <termios.h>
+
+namespace platform {
+namespace {
+
+using namespace posix;
+
+bool inputEnded = false;
+InputDecoder decoder;
+
+// How far the handshake has come. The first question goes with a device
+// attributes query, which every terminal answers: an answer to that alone
+// means there is no protocol. After pushing "report event types" the game
+// asks again, and trusts releases only if the terminal says it took them.
+enum Protocol : int { Unknown, Asked, Checking, Confirmed, Refused, Absent };
+volatile sig_atomic_t protocol = Unknown;
+volatile sig_atomic_t releasesPushed = 0;
+volatile sig_atomic_t focusReported = 0;
+
+const char askProtocol[] = "\x1b[?u\x1b[c";
+const char pushReleases[] = "\x1b[>2u";
+const char askFlags[] = "\x1b[?u";
+const char popReleases[] = "\x1b[<u";
+const char focusOn[] = "\x1b[?1004h";
+const char focusOff[] = "\x1b[?1004l";
+constexpr int reportsEventTypes = 2;
+
+void pushReleaseReports() {
+    releasesPushed = 1;
+    writeAll(pushReleases, sizeof pushReleases - 1);
+}
+
+void takeKey(const Input& event) {
+    switch (event.kind) {
+    case InputKind::Press:
+    case InputKind::Repeat:
+        if (protocol == Confirmed) {
+            noteDown(event.key);
+        } else {
+            notePress(event.key);
+        }
+        break;
+    case InputKind::Release:
+        noteUp(event.key);
+        break;
+    case InputKind::KeyboardFlags:
+        if (protocol == Asked) {
+            protocol = Checking;
+            pushReleaseReports();
+            writeAll(askFlags, sizeof askFlags - 1);
+        } else if (protocol == Checking) {
+            protocol = (event.flags & reportsEventTypes) != 0 ? Confirmed : Refused;
+        }
+        break;
+    case InputKind::DeviceAttributes:
+        if (protocol == Asked) {
+            protocol = Absent;
+        }
+        break;
+    case InputKind::FocusLost:
+        for (const Key key : {Key::Up, Key::Down, Key::Left, Key::Right}) {
+            noteUp(key);
+        }
+        break;
+    case InputKind::Interrupt:
+        raise(SIGINT);
+        break;
+    case InputKind::Quit:
+        raise(SIGQUIT);
+        break;
+    case InputKind::Suspend:
+        raise(SIGTSTP);
+        break;
+    case InputKind::FocusGained:
+    case InputKind::None:
+        break;
+    }
+}
+
+timespec millisecondsFromNow(int milliseconds) {
+    timespec when;
+    clock_gettime(CLOCK_MONOTONIC, &when);
+    when.tv_sec += milliseconds / 1000;
+    when.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (when.tv_nsec >= 1000000000L) {
+        when.tv_sec += 1;
+        when.tv_nsec -= 1000000000L;
+    }
+    return when;
+}
+
+// What is left until `when`, never less than nothing.
+timespec timeUntil(const timespec& when) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    timespec left = {when.tv_sec - now.tv_sec, when.tv_nsec - now.tv_nsec};
+    if (left.tv_nsec < 0) {
+        left.tv_sec -= 1;
+        left.tv_nsec += 1000000000L;
+    }
+    return left.tv_sec < 0 ? timespec{0, 0} : left;
+}
+
+// Waits for input until `deadline`, or without end if there is none: true
+// when some is waiting. select() rather than poll(), which some systems do
+// not support on terminals. A signal ends the wait early.
+bool inputWithin(const timespec* deadline) {
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(input, &ready);
+    timeval timeout = {};
+    if (deadline != nullptr) {
+        const timespec left = timeUntil(*deadline);
+        timeout = {left.tv_sec, static_cast<suseconds_t>(left.tv_nsec / 1000)};
+    }
+    return select(input + 1, &ready, nullptr, nullptr, deadline != nullptr ? &timeout : nullptr) >
+           0;
+}
+
+struct Taken {
+    bool bytes = false;   // anything at all was read
+    bool pressed = false; // a key was pressed
+};
+
+// Reads what is waiting on standard input, without blocking, and passes
+// each event on. A terminal answers at once, since VMIN and VTIME are zero;
+// other input is asked first. The number of reads is bounded so that a
+// flood cannot hold the game.
+Taken takeInput() {
+    constexpr int maxReads = 64;
+    const timespec now = millisecondsFromNow(0);
+    unsigned char bytes[4096];
+    Taken taken;
+    for (int reads = 0; reads < maxReads && !inputEnded; ++reads) {
+        if (!inputIsTerminal && !inputWithin(&now)) {
+            break;
+        }
+        const ssize_t count = read(input, bytes, sizeof bytes);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        }
+        if (count < 0 || (count == 0 && !inputIsTerminal)) {
+            inputEnded = true;
+            break;
+        }
+        taken.bytes = taken.bytes || count > 0;
+        for (ssize_t i = 0; i < count; ++i) {
+            const Input event = decodeByte(decoder, bytes[i]);
+            takeKey(event);
+            // A plain byte is a key too; releases, repeats and answers are not.
+            taken.pressed =
+                taken.pressed || event.kind == InputKind::Press ||
+                (event.kind == InputKind::None && decoder.state == InputDecoder::State::Ground);
+        }
+        if (static_cast<size_t>(count) < sizeof bytes) {
+            break;
+        }
+    }
+    return taken;
+}
+
+} // namespace
+
+// A terminal answers at once or never.
+void posix::awaitKeyboardAnswer() {
+    const timespec deadline = millisecondsFromNow(100);
+    while ((protocol == Asked || protocol == Checking) && !inputEnded && inputWithin(&deadline)) {
+        takeInput();
+    }
+}
+
+void posix::keyboardModesOn() {
+    if (!inputIsTerminal || !outputIsTerminal) {
+        return;
+    }
+    focusReported = 1;
+    writeAll(focusOn, sizeof focusOn - 1);
+    if (protocol == Unknown) {
+        protocol = Asked;
+        writeAll(askProtocol, sizeof askProtocol - 1);
+    } else if ((protocol == Checking || protocol == Confirmed) && !releasesPushed) {
+        pushReleaseReports();
+    }
+}
+
+void posix::keyboardModesOff() {
+    if (releasesPushed) {
+        writeAll(popReleases, sizeof popReleases - 1);
+        releasesPushed = 0;
+    }
+    if (focusReported) {
+        writeAll(focusOff, sizeof focusOff - 1);
+        focusReported = 0;
+    }
+}
+
+void posix::forgetHeldKeys() {
+    decoder = InputDecoder{};
+    forgetKeys();
+}
+
+bool keyPressed(Key key) {
+    return queryKey(key);
+}
+
+void pause(int milliseconds) {
+    const timespec wake = millisecondsFromNow(milliseconds);
+    for (timespec left = timeUntil(wake); left.tv_sec > 0 || left.tv_nsec > 0;
+         left = timeUntil(wake)) {
+        if (nanosleep(&left, nullptr) == 0) {
+            break;
+        }
+    }
+    comeBackIfResumed();
+    takeInput();
+}
+
+void waitForKey(const char* prompt) {
+    // Keys typed during the game are dropped before the prompt shows, so
+    // that only a key pressed after it ends the wait.
+    awaitKeyboardAnswer();
+    if (inputIsTerminal) {
+        tcflush(input, TCIFLUSH);
+    } else {
+        takeInput();
+    }
+    forgetHeldKeys();
+    showPrompt(prompt);
+    while (!inputEnded) {
+        if (comeBackIfResumed()) {
+            redrawScreen();
+        }
+        // A lone Escape is the Escape key once nothing follows it.
+        const timespec escapeWait = millisecondsFromNow(50);
+        const bool escapePending = decoder.state == InputDecoder::State::Escape;
+        if (!inputWithin(escapePending ? &escapeWait : nullptr)) {
+            if (escapePending) {
+                break;
+            }
+            continue; // a signal
+        }
+        const Taken taken = takeInput();
+        // A terminal that is ready to read yet gives nothing has hung up.
+        if (taken.pressed || (inputIsTerminal && !taken.bytes)) {
+            break;
+        }
+    }
+    writeAll("\n", 1);
+}
+
+} // namespace platform

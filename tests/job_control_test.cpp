@@ -1,0 +1,161 @@
+// The real game under job control, in a pseudo-terminal whose shell acts as
+// an interactive one does: when a job stops, the shell takes the terminal
+// back and restores its own settings; `fg` hands the terminal over and
+// continues the job, `bg` only continues it.
+#include "terminal_session.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> game = gameCommand();
+const std::string notice = "Terminal prea mic";
+constexpr size_t npos = std::string::npos;
+
+class JobControl : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        closeSession(session);
+    }
+
+    void start(TerminalSize size = {}, bool inBackground = false) {
+        startSession(session, game, size, inBackground);
+        ASSERT_GT(session.game, 0) << "the game did not start";
+    }
+
+    void waitForTheStartingRest() {
+        const Frame* rest = waitUntilStill(session);
+        ASSERT_NE(rest, nullptr);
+        ASSERT_EQ(rest->column, 1);
+    }
+
+    // Continued, the game has gone back to waiting: sleeping, not stopped.
+    bool waitUntilAsleep() {
+        return waitUntil(session, [&] { return processState(session.game) == 'S'; });
+    }
+
+    // After fg the game holds the terminal again: an arrow is read at once,
+    // without echo and without waiting for Enter.
+    void expectItSteers() {
+        const size_t from = session.reader.frames.size();
+        ASSERT_TRUE(waitUntil(session, [&] { return session.reader.frames.size() >= from + 2; }))
+            << "the game should draw again";
+        const size_t typedAt = session.output.size();
+        type(session, arrowRight);
+        ASSERT_NE(waitForFrame(session, from, [](const Frame& f) { return f.column == 26; }),
+                  nullptr)
+            << "the arrow keys should steer again";
+        EXPECT_EQ(session.output.find("^[", typedAt), npos) << "keys should not echo";
+    }
+
+    void expectCtrlCGivesItBack() {
+        type(session, "\x03");
+        ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+        EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGINT)
+            << "status " << session.status;
+        EXPECT_TRUE(sameSettings(session.before, session.latest))
+            << describeSettings(session.before) << " became " << describeSettings(session.latest);
+        EXPECT_TRUE(cursorVisible(session.output));
+        EXPECT_TRUE(backOnUserScreen(session.output));
+    }
+
+    TerminalSession session;
+};
+
+// Every way a game is stopped and brought back: by Ctrl-Z or by a SIGSTOP
+// no handler sees, and with the window resized while it was stopped
+// (SIGWINCH goes to the foreground job only, so the game never hears of it).
+struct WayBack {
+    const char* name;
+    bool fromOutside;
+    bool resized;
+};
+
+void PrintTo(const WayBack& w, std::ostream* os) {
+    *os << w.name;
+}
+
+class StoppedAndResumed : public JobControl, public ::testing::WithParamInterface<WayBack> {};
+
+TEST_P(StoppedAndResumed, TheGameTakesTheTerminalAgain) {
+    const WayBack& way = GetParam();
+    // Resized, it starts too small, behind the notice, and comes back large.
+    start(way.resized ? TerminalSize{10, 27} : TerminalSize{});
+    if (way.resized) {
+        ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(notice) != npos; }));
+    } else {
+        waitForTheStartingRest();
+    }
+    if (way.fromOutside) {
+        kill(session.game, SIGSTOP);
+    } else {
+        type(session, "\x1a");
+    }
+    ASSERT_TRUE(waitForJobState(session, JobState::Stopped));
+    if (!way.fromOutside) {
+        EXPECT_TRUE(sameSettings(session.before, session.latest));
+        EXPECT_TRUE(backOnUserScreen(session.output));
+    }
+    if (way.resized) {
+        resizeTerminal(session, {24, 80});
+    }
+    resumeJob(session);
+    expectItSteers();
+    expectCtrlCGivesItBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, StoppedAndResumed,
+                         ::testing::Values(WayBack{"CtrlZ", false, false},
+                                           WayBack{"CtrlZResized", false, true},
+                                           WayBack{"OutsideStop", true, false},
+                                           WayBack{"OutsideStopResized", true, true}),
+                         [](const ::testing::TestParamInfo<WayBack>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(JobControl, ContinuedInTheBackgroundItIsQuietAndKillable) {
+    start();
+    waitForTheStartingRest();
+    type(session, "\x1a");
+    ASSERT_TRUE(waitForJobState(session, JobState::Stopped));
+    resumeJob(session, false);
+    ASSERT_TRUE(waitUntilAsleep());
+    const size_t written = session.output.size();
+    kill(session.game, SIGTERM); // kill %1
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended)) << "SIGTERM should end it";
+    EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGTERM)
+        << "status " << session.status;
+    EXPECT_EQ(session.output.substr(written), "") << "nothing written from the background";
+    EXPECT_TRUE(sameSettings(session.before, session.latest));
+}
+
+TEST_F(JobControl, StartedInTheBackgroundItWaitsForTheForeground) {
+    // `labirint &` at a prompt: the shell's line editor holds the terminal,
+    // in its own raw mode, which is not the terminal as it was.
+    start({}, true);
+    ASSERT_TRUE(waitUntilAsleep());
+    EXPECT_EQ(session.output.find("\x1b[?1049h"), npos) << "nothing drawn in the background";
+    resumeJob(session);
+    expectItSteers();
+    expectCtrlCGivesItBack();
+}
+
+TEST_F(JobControl, AHangupIgnoredByWhoeverStartedItStaysIgnored) {
+    // nohup labirint
+    startSession(session, {"/bin/sh", "-c", "trap '' HUP; exec \"$0\"", game[0]});
+    ASSERT_GT(session.game, 0);
+    waitForTheStartingRest();
+    kill(session.game, SIGHUP);
+    const size_t from = session.reader.frames.size();
+    ASSERT_TRUE(waitUntil(session, [&] { return session.reader.frames.size() >= from + 5; }));
+    EXPECT_EQ(session.state, JobState::Running);
+    expectCtrlCGivesItBack();
+}
+
+} // namespace
