@@ -40,19 +40,18 @@ def main():
     terminal.spawn_async(Vte.PtyFlags.DEFAULT, None, command, environment,
                          GLib.SpawnFlags.SEARCH_PATH, None, None, -1, None, None, None)
 
-    def active_screen_top():
-        # The adjustment spans the scrollback and the screen below it.
-        adjustment = terminal.get_vadjustment()
-        return int(adjustment.get_upper() - adjustment.get_page_size())
-
     def screen():
-        top = active_screen_top()
-        text = terminal.get_text_range(top, 0, top + terminal.get_row_count() - 1,
-                                       terminal.get_column_count() - 1, None, None)[0]
+        # What the window shows: the alternate screen while a program uses
+        # it; otherwise the bottom of the normal one, where output keeps
+        # the view when nobody scrolls.
+        text = terminal.get_text(None, None)[0]
         return text.split("\n")[: terminal.get_row_count()]
 
     def scrollback():
-        return active_screen_top() - int(terminal.get_vadjustment().get_lower())
+        # On the normal screen the adjustment spans the scrollback and the
+        # screen below it.
+        adjustment = terminal.get_vadjustment()
+        return int(adjustment.get_upper() - adjustment.get_page_size() - adjustment.get_lower())
 
     answers = {"screen": screen, "scrollback": scrollback}
 
