@@ -30,7 +30,9 @@ class Lost(Failed):
 
 def reach(session, why, cell, score=None):
     """Waits for "@" at `cell` (and the score, if given)."""
-    want = f"'@' at row {cell[0]}, column {cell[1]}" + (f", Scor: {score}" if score else "")
+    want = f"'@' at row {cell[0]}, column {cell[1]}"
+    if score is not None:
+        want += f", Scor: {score}"
     try:
         session.wait_frame(f"{why}: {want}", lambda frame: frame.player == cell and
                            (score is None or frame.score == score))
