@@ -133,9 +133,9 @@ def screen_restored(session):
     screen = settled(session.screen())
     if screen == session.screen_before:
         return "yes"
-    if find_frame(screen):
-        raise Failed(f"the game's last frame is still on the screen ({describe(find_frame(screen))})",
-                     "no")
+    frame = find_frame(screen)
+    if frame:
+        raise Failed(f"the game's last frame is still on the screen ({describe(frame)})", "no")
     line = next(i for i in range(max(len(screen), len(session.screen_before)))
                 if screen[i:i + 1] != session.screen_before[i:i + 1])
     raise Failed(f"line {line + 1} was {session.screen_before[line:line + 1]}, "

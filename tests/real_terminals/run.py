@@ -64,7 +64,8 @@ def log_tail(session):
 
 def print_table(rows):
     header = ["terminal"] + [check.column for check in CHECKS]
-    table = [header] + [[name] + [cells[column][0] for column in header[1:]] for name, cells in rows]
+    table = [header] + [[name] + [cells[column][0] for column in header[1:]]
+                        for name, cells in rows]
     widths = [max(len(row[i]) for row in table) for i in range(len(header))]
     for number, row in enumerate(table):
         print("| " + " | ".join(cell.ljust(width) for cell, width in zip(row, widths)) + " |")
