@@ -1,13 +1,11 @@
 // The screen on POSIX terminals. The game draws on a screen of its own, the
 // terminal's alternate screen, so the user's screen and scrollback are left
-// as they were. A frame overwrites the one before it in place, from the top
-// left corner: erasing the whole screen every frame would flicker, and many
-// terminals push an erased screen into the scrollback.
+// as they were; each frame overwrites the one before it in place.
+#include "frame_update.h"
 #include "platform.h"
 #include "posix.h"
 
 #include <csignal>
-#include <string_view>
 #include <sys/ioctl.h>
 
 namespace platform {
@@ -17,13 +15,6 @@ using namespace posix;
 
 const char enterScreen[] = "\x1b[?1049h\x1b[?25l";
 const char leaveScreen[] = "\x1b[?25h\x1b[?1049l";
-// Terminals that know synchronized output show the frame only once it is
-// complete; the others ignore the two marks.
-const char frameStart[] = "\x1b[?2026h\x1b[H";
-const char frameEnd[] = "\x1b[?2026l";
-const char eraseLineEnd[] = "\x1b[K";
-const char eraseBelow[] = "\x1b[J";
-
 volatile sig_atomic_t screenShown = 0;
 volatile sig_atomic_t sizeChanged = 1;
 int screenColumns = 0; // 0: unknown
@@ -37,36 +28,11 @@ const char* lastPrompt = nullptr;
 bool screenKnown = false;
 std::string bytes; // the next write, kept to reuse its memory
 
-std::string_view nextLine(std::string_view& text) {
-    const size_t lineEnd = text.find('\n');
-    const std::string_view line = text.substr(0, lineEnd);
-    text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
-    return line;
-}
-
-// The bytes that turn what the screen shows into `frame` and `prompt`:
-// each line is written over the old one, and only what an earlier, larger
-// picture leaves beside or below the new one is erased.
-void compose(std::string_view frame, const char* prompt) {
-    std::string_view before = lastFrame;
-    bytes.assign(frameStart);
-    while (!frame.empty()) {
-        const bool hadLine = !before.empty();
-        const std::string_view oldLine = nextLine(before);
-        const std::string_view line = nextLine(frame);
-        bytes.append(line);
-        if (!screenKnown || (hadLine && oldLine.size() > line.size())) {
-            bytes.append(eraseLineEnd);
-        }
-        bytes.push_back('\n');
-    }
-    if (!screenKnown || !before.empty() || lastPrompt != nullptr) {
-        bytes.append(eraseBelow);
-    }
-    if (prompt != nullptr) {
-        bytes.append(prompt);
-    }
-    bytes.append(frameEnd);
+// Draws `frame`, and `prompt` under it, over what the screen shows.
+bool draw(const std::string& frame, const char* prompt) {
+    composeFrameUpdate(lastFrame, screenKnown, frame, prompt, bytes);
+    screenKnown = writeAll(bytes);
+    return screenKnown;
 }
 
 } // namespace
@@ -100,8 +66,7 @@ void posix::redrawScreen() {
     if (!outputIsTerminal) {
         return;
     }
-    compose(lastFrame, lastPrompt);
-    screenKnown = writeAll(bytes);
+    draw(lastFrame, lastPrompt != nullptr ? lastPrompt : "");
 }
 
 bool screenHolds(int columns, int lines) {
@@ -129,11 +94,9 @@ bool showFrame(const std::string& frame) {
     if (!outputIsTerminal) {
         return writeAll(frame);
     }
-    compose(frame, nullptr);
-    const bool shown = writeAll(bytes);
+    const bool shown = draw(frame, "");
     lastFrame.assign(frame);
     lastPrompt = nullptr;
-    screenKnown = shown;
     return shown;
 }
 

@@ -29,13 +29,6 @@ bool writeAll(HANDLE to, const char* text, size_t count);
 // Shows `text` under the last frame: the final prompt.
 bool writeUnderFrame(const std::string& text);
 
-// The escape sequences that replace the previous picture by `picture`.
-// `previousLengths` holds the length of each line of the previous picture
-// and is updated to this one's; `known` is false when nothing can be
-// assumed about the screen (the first frame, after a resize).
-void composeEscapedFrame(const std::string& picture, std::vector<size_t>& previousLengths,
-                         bool& known, std::string& bytes);
-
 // The cells of a `columns` by `lines` window showing `picture` from its top
 // left corner, blanks everywhere else, all in `attributes`.
 void composeCells(const std::string& picture, int columns, int lines, WORD attributes,

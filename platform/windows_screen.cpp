@@ -3,6 +3,7 @@
 // WriteConsoleOutput of the whole window where it does not.
 #include "windows_console.h"
 
+#include "frame_update.h"
 #include "platform.h"
 
 #include <cerrno>
@@ -11,9 +12,8 @@ namespace platform {
 namespace {
 
 std::string lastPicture;
-std::vector<size_t> lineLengths; // of the picture on screen
-bool layoutKnown = false;
-COORD window = {0, 0}; // the visible part of the screen, once known
+bool layoutKnown = false; // the screen shows lastPicture and nothing else
+COORD window = {0, 0};    // the visible part of the screen, once known
 WORD attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
 std::string bytes;
 std::vector<CHAR_INFO> cells;
@@ -71,8 +71,9 @@ bool showFrame(const std::string& frame) {
     if (!outputIsConsole) {
         shown = writeAll(userOutput, frame.data(), frame.size());
     } else if (virtualTerminal) {
-        composeEscapedFrame(frame, lineLengths, layoutKnown, bytes);
+        composeFrameUpdate(lastPicture, layoutKnown, frame, "", bytes);
         shown = writeAll(userOutput, bytes.data(), bytes.size());
+        layoutKnown = shown;
     } else if (ownBuffer != INVALID_HANDLE_VALUE) {
         shown = drawCells(frame);
     } else {

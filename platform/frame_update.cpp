@@ -1,0 +1,37 @@
+#include "frame_update.h"
+
+namespace platform {
+namespace {
+
+std::string_view nextLine(std::string_view& text) {
+    const size_t lineEnd = text.find('\n');
+    const std::string_view line = text.substr(0, lineEnd);
+    text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
+    return line;
+}
+
+} // namespace
+
+void composeFrameUpdate(std::string_view previous, bool known, std::string_view frame,
+                        std::string_view under, std::string& bytes) {
+    const char eraseLineEnd[] = "\x1b[K";
+    bytes.assign("\x1b[?2026h\x1b[H");
+    while (!frame.empty()) {
+        // A line below the previous frame was erased with it.
+        const bool hadLine = !previous.empty();
+        const std::string_view oldLine = nextLine(previous);
+        const std::string_view line = nextLine(frame);
+        bytes.append(line);
+        if (!known || (hadLine && oldLine.size() > line.size())) {
+            bytes.append(eraseLineEnd);
+        }
+        bytes.push_back('\n');
+    }
+    if (!known || !previous.empty()) {
+        bytes.append("\x1b[J");
+    }
+    bytes.append(under);
+    bytes.append("\x1b[?2026l");
+}
+
+} // namespace platform

@@ -1,0 +1,20 @@
+// How a frame replaces the one before it on a terminal that understands
+// escape sequences: drawn from the top left corner over the old one, with
+// only what the old one leaves beside or below erased. A whole-screen erase
+// would flicker, and many terminals push an erased screen into the
+// scrollback.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Sets `bytes` to what turns a screen that shows `previous` (or, when not
+// `known`, anything at all) into one that shows `frame`, lines each ending
+// in '\n', and `under` on the line below it, all between synchronized-output
+// marks, so that terminals that know them show the frame only once whole.
+void composeFrameUpdate(std::string_view previous, bool known, std::string_view frame,
+                        std::string_view under, std::string& bytes);
+
+} // namespace platform
