@@ -13,8 +13,9 @@ class Xvfb:
 
     def __enter__(self):
         # A held key repeats every 10 ms after 250 ms, faster than the
-        # usual 40 ms after 660 ms: the last repeat before a release then
-        # nearly always shares the game's 50 ms frame with the release.
+        # usual 40 ms after 660 ms, as on a quick keyboard: the last repeat
+        # before a release then most often reaches the game in the same
+        # 50 ms frame as the release, the case a held-key check is after.
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
