@@ -32,6 +32,9 @@ void showGameScreen();
 void hideGameScreen();
 // Async-signal-safe: the terminal's size is to be learned again.
 void noteResize();
+// Learns the size if the terminal said it changed: true when it did, and
+// the screen is to be drawn anew.
+bool learnSize();
 // The screen shows something else now: draw the next frame in full.
 void forgetScreen();
 // The prompt under the last frame, written now and kept for redraws.
@@ -42,10 +45,15 @@ void redrawScreen();
 // posix_keyboard.cpp. The keyboard's modes while the game holds the
 // terminal: focus reports and, where the terminal has it, key releases.
 void keyboardModesOn();
-void keyboardModesOff(); // async-signal-safe
+// Async-signal-safe. With `drain`, the input up to the moment the modes are
+// off is read and dropped: none of it is for the shell.
+void keyboardModesOff(bool drain);
 // Waits a moment for the terminal's answers to the game's questions, if
 // some are still due, so that none is left for the shell.
 void awaitKeyboardAnswer();
+// A terminal that fails to be read (hung up, or taken by the shell from a
+// game whose shell is gone) will never give the game a key again.
+bool terminalLost();
 // Which arrows are down is not known any more: they may have been
 // released while the game was not listening.
 void forgetHeldKeys();

@@ -39,9 +39,10 @@ const char pushReleases[] = "\x1b[>2u";
 const char askFlags[] = "\x1b[?u";
 const char focusOn[] = "\x1b[?1004h";
 const char focusOff[] = "\x1b[?1004l";
+const char popReleases[] = "\x1b[<u";
 // Popped with a question after it: its answer marks the end of what the
 // terminal sent while the mode was still on.
-const char popReleases[] = "\x1b[<u\x1b[?1004l\x1b[c";
+const char popAndAsk[] = "\x1b[<u\x1b[?1004l\x1b[c";
 constexpr int reportsEventTypes = 2;
 
 void pushReleaseReports() {
@@ -224,19 +225,27 @@ void posix::keyboardModesOn() {
     }
 }
 
-void posix::keyboardModesOff() {
-    if (releasesPushed) {
+void posix::keyboardModesOff(bool drain) {
+    if (releasesPushed && drain) {
         // The release of the key that ends the game, Ctrl-C's "c", may be on
         // its way: let none of it reach the shell.
         releasesPushed = 0;
         focusReported = 0;
-        writeAll(popReleases, sizeof popReleases - 1);
+        writeAll(popAndAsk, sizeof popAndAsk - 1);
         dropInputUntilAnswer();
+    }
+    if (releasesPushed) {
+        writeAll(popReleases, sizeof popReleases - 1);
+        releasesPushed = 0;
     }
     if (focusReported) {
         writeAll(focusOff, sizeof focusOff - 1);
         focusReported = 0;
     }
+}
+
+bool posix::terminalLost() {
+    return inputIsTerminal && inputEnded;
 }
 
 void posix::forgetHeldKeys() {
@@ -272,7 +281,9 @@ void waitForKey(const char* prompt) {
     forgetHeldKeys();
     showPrompt(prompt);
     while (!inputEnded) {
-        if (comeBackIfResumed()) {
+        // Back from a stop, or resized: the frame and the prompt again.
+        const bool cameBack = comeBackIfResumed();
+        if (learnSize() || cameBack) {
             redrawScreen();
         }
         // A lone Escape is the Escape key once nothing follows it.
