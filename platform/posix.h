@@ -1,10 +1,12 @@
 // What the POSIX files of the platform share. The terminal file holds the
 // terminal's modes and every way out and back (signals included); the
-// screen file, what is shown; the keyboard file, the keys and the waits.
+// screen file, what is shown; the keyboard file, the keys, the keyboard
+// protocol and the waits for keys; the clock file, deadlines.
 // Functions marked async-signal-safe are also called from signal handlers.
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -20,6 +22,14 @@ extern bool outputIsTerminal;
 // Async-signal-safe. False, with errno set, when the output fails.
 bool writeAll(const char* bytes, size_t count);
 bool writeAll(const std::string& bytes);
+
+// posix_clock.cpp. Deadlines on the monotonic clock, and waits until one.
+timespec millisecondsFromNow(int milliseconds);
+timespec timeUntil(const timespec& deadline); // never less than nothing
+void sleepUntil(const timespec& deadline);
+// Waits for input until `deadline`, or without end if it is null: true when
+// some is waiting. A signal ends the wait early. Async-signal-safe.
+bool inputWithin(const timespec* deadline);
 
 // posix_terminal.cpp. If the game was stopped and has been continued since
 // the last call, waits until it is in the terminal's foreground and takes

@@ -13,8 +13,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
-#include <sys/select.h>
 #include <termios.h>
 
 namespace platform {
@@ -95,46 +93,6 @@ void takeKey(const Input& event) {
     case InputKind::None:
         break;
     }
-}
-
-timespec millisecondsFromNow(int milliseconds) {
-    timespec when;
-    clock_gettime(CLOCK_MONOTONIC, &when);
-    when.tv_sec += milliseconds / 1000;
-    when.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-    if (when.tv_nsec >= 1000000000L) {
-        when.tv_sec += 1;
-        when.tv_nsec -= 1000000000L;
-    }
-    return when;
-}
-
-// What is left until `when`, never less than nothing.
-timespec timeUntil(const timespec& when) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    timespec left = {when.tv_sec - now.tv_sec, when.tv_nsec - now.tv_nsec};
-    if (left.tv_nsec < 0) {
-        left.tv_sec -= 1;
-        left.tv_nsec += 1000000000L;
-    }
-    return left.tv_sec < 0 ? timespec{0, 0} : left;
-}
-
-// Waits for input until `deadline`, or without end if there is none: true
-// when some is waiting. select() rather than poll(), which some systems do
-// not support on terminals. A signal ends the wait early.
-bool inputWithin(const timespec* deadline) {
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(input, &ready);
-    timeval timeout = {};
-    if (deadline != nullptr) {
-        const timespec left = timeUntil(*deadline);
-        timeout = {left.tv_sec, static_cast<suseconds_t>(left.tv_nsec / 1000)};
-    }
-    return select(input + 1, &ready, nullptr, nullptr, deadline != nullptr ? &timeout : nullptr) >
-           0;
 }
 
 struct Taken {
@@ -258,13 +216,7 @@ bool keyPressed(Key key) {
 }
 
 void pause(int milliseconds) {
-    const timespec wake = millisecondsFromNow(milliseconds);
-    for (timespec left = timeUntil(wake); left.tv_sec > 0 || left.tv_nsec > 0;
-         left = timeUntil(wake)) {
-        if (nanosleep(&left, nullptr) == 0) {
-            break;
-        }
-    }
+    sleepUntil(millisecondsFromNow(milliseconds));
     comeBackIfResumed();
     takeInput();
 }
