@@ -19,11 +19,11 @@ timespec millisecondsFromNow(int milliseconds) {
     return when;
 }
 
-// What is left until `when`, never less than nothing.
-timespec timeUntil(const timespec& when) {
+// What is left until `deadline`, never less than nothing.
+timespec timeUntil(const timespec& deadline) {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    timespec left = {when.tv_sec - now.tv_sec, when.tv_nsec - now.tv_nsec};
+    timespec left = {deadline.tv_sec - now.tv_sec, deadline.tv_nsec - now.tv_nsec};
     if (left.tv_nsec < 0) {
         left.tv_sec -= 1;
         left.tv_nsec += 1000000000L;
