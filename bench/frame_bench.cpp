@@ -1,4 +1,5 @@
 #include "frame.h"
+#include "frame_update.h"
 #include "game.h"
 #include "platform.h"
 #include "terminal_input.h"
@@ -11,17 +12,24 @@
 
 namespace {
 
+// The frame as text, then the bytes that draw it over the one before.
 void composeFrame(benchmark::State& state) {
     std::string cadru;
+    std::string previous;
+    std::string bytes;
     cadru.reserve(512);
+    bytes.reserve(512);
+    afisareHarta(previous);
+    afisareScor(previous, scor);
     for (auto _ : state) {
         cadru.clear();
         afisareHarta(cadru);
         afisareScor(cadru, scor);
-        benchmark::DoNotOptimize(cadru.data());
+        platform::composeFrameUpdate(previous, true, cadru, "", bytes);
+        benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(cadru.size()));
+                            static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(composeFrame);
 

@@ -24,11 +24,11 @@ struct Replacement {
 
 const Replacement replacements[] = {
     {"FirstFrameClearsEveryLineAndBelow", "", false, "ab\ncd\n", "",
-     "ab" + clearLine + "\ncd" + clearLine + "\n" + clearBelow},
+     clearLine + "ab\n" + clearLine + "cd\n" + clearBelow},
     {"UnknownScreenIsClearedWhateverItHeld", "ab\ncd\n", false, "ab\n", "",
-     "ab" + clearLine + "\n" + clearBelow},
+     clearLine + "ab\n" + clearBelow},
     {"SameShapeOverwritesOnly", "ab\ncd\n", true, "xy\nzt\n", "", "xy\nzt\n"},
-    {"ALongerLineBeforeIsCleared", "abcd\ncd\n", true, "ab\ncd\n", "", "ab" + clearLine + "\ncd\n"},
+    {"ALongerLineBeforeIsCleared", "abcd\ncd\n", true, "ab\ncd\n", "", clearLine + "ab\ncd\n"},
     {"MoreLinesBeforeAreClearedBelow", "ab\ncd\nef\n", true, "ab\ncd\n", "",
      "ab\ncd\n" + clearBelow},
     {"MoreLinesNowNeedNoClear", "ab\n", true, "ab\ncd\n", "", "ab\ncd\n"},
@@ -36,10 +36,9 @@ const Replacement replacements[] = {
     {"TheMazeOverTheNotice", "Terminal prea mic (28x11)\n", true, "############################\n",
      "", "############################\n"},
     {"TheNoticeOverTheMaze", "############################\n#  #\n", true,
-     "Terminal prea mic (28x11)\n", "",
-     "Terminal prea mic (28x11)" + clearLine + "\n" + clearBelow},
+     "Terminal prea mic (28x11)\n", "", clearLine + "Terminal prea mic (28x11)\n" + clearBelow},
     {"APromptGoesUnderTheFrame", "", false, "ab\n", "Press",
-     "ab" + clearLine + "\n" + clearBelow + "Press"},
+     clearLine + "ab\n" + clearBelow + "Press"},
 };
 
 void PrintTo(const Replacement& r, std::ostream* os) {

@@ -17,9 +17,11 @@ void notePress(Key key) {
     pressedSinceQuery[slot(key)] = true;
 }
 
+// Only the step from up to down is a press: an auto-repeat of a held key
+// is not, or its release would leave a press behind to steer again.
 void noteDown(Key key) {
+    pressedSinceQuery[slot(key)] = pressedSinceQuery[slot(key)] || !down[slot(key)];
     down[slot(key)] = true;
-    pressedSinceQuery[slot(key)] = true;
 }
 
 void noteUp(Key key) {

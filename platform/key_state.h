@@ -11,7 +11,7 @@ namespace platform {
 void notePress(Key key);
 
 // From a keyboard that reports releases: the key is down (a press or an
-// auto-repeat) until noteUp.
+// auto-repeat) until noteUp. Going down counts as a press, as above.
 void noteDown(Key key);
 void noteUp(Key key);
 

@@ -50,6 +50,14 @@ TEST_F(KeyState, ATapBetweenTwoQueriesStillCounts) {
     EXPECT_FALSE(queryKey(Key::Left));
 }
 
+TEST_F(KeyState, AnAutoRepeatReleasedBetweenTwoQueriesLeavesNoPress) {
+    platform::noteDown(Key::Right);
+    EXPECT_TRUE(queryKey(Key::Right));
+    platform::noteDown(Key::Right); // auto-repeat
+    platform::noteUp(Key::Right);
+    EXPECT_FALSE(queryKey(Key::Right));
+}
+
 TEST_F(KeyState, ForgettingDropsPressesAndHeldKeys) {
     platform::notePress(Key::Up);
     platform::noteDown(Key::Right);

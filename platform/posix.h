@@ -1,10 +1,12 @@
 // What the POSIX files of the platform share. The terminal file holds the
 // terminal's modes and every way out and back (signals included); the
-// screen file, what is shown; the keyboard file, the keys and the waits.
+// screen file, what is shown; the keyboard file, the keys, the keyboard
+// protocol and the waits for keys; the clock file, deadlines.
 // Functions marked async-signal-safe are also called from signal handlers.
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -21,6 +23,14 @@ extern bool outputIsTerminal;
 bool writeAll(const char* bytes, size_t count);
 bool writeAll(const std::string& bytes);
 
+// posix_clock.cpp. Deadlines on the monotonic clock, and waits until one.
+timespec millisecondsFromNow(int milliseconds);
+timespec timeUntil(const timespec& deadline); // never less than nothing
+void sleepUntil(const timespec& deadline);
+// Waits for input until `deadline`, or without end if it is null: true when
+// some is waiting. A signal ends the wait early. Async-signal-safe.
+bool inputWithin(const timespec* deadline);
+
 // posix_terminal.cpp. If the game was stopped and has been continued since
 // the last call, waits until it is in the terminal's foreground and takes
 // the terminal again; true when it did, and the screen is to be drawn anew.
@@ -32,6 +42,9 @@ void showGameScreen();
 void hideGameScreen();
 // Async-signal-safe: the terminal's size is to be learned again.
 void noteResize();
+// Learns the size if the terminal said it changed: true when it did, and
+// the screen is to be drawn anew.
+bool learnSize();
 // The screen shows something else now: draw the next frame in full.
 void forgetScreen();
 // The prompt under the last frame, written now and kept for redraws.
@@ -42,10 +55,15 @@ void redrawScreen();
 // posix_keyboard.cpp. The keyboard's modes while the game holds the
 // terminal: focus reports and, where the terminal has it, key releases.
 void keyboardModesOn();
-void keyboardModesOff(); // async-signal-safe
+// Async-signal-safe. With `drain`, the input up to the moment the modes are
+// off is read and dropped: none of it is for the shell.
+void keyboardModesOff(bool drain);
 // Waits a moment for the terminal's answers to the game's questions, if
 // some are still due, so that none is left for the shell.
 void awaitKeyboardAnswer();
+// A terminal that fails to be read (hung up, or taken by the shell from a
+// game whose shell is gone) will never give the game a key again.
+bool terminalLost();
 // Which arrows are down is not known any more: they may have been
 // released while the game was not listening.
 void forgetHeldKeys();

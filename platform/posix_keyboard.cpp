@@ -13,8 +13,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
-#include <sys/select.h>
 #include <termios.h>
 
 namespace platform {
@@ -37,9 +35,12 @@ volatile sig_atomic_t focusReported = 0;
 const char askProtocol[] = "\x1b[?u\x1b[c";
 const char pushReleases[] = "\x1b[>2u";
 const char askFlags[] = "\x1b[?u";
-const char popReleases[] = "\x1b[<u";
 const char focusOn[] = "\x1b[?1004h";
 const char focusOff[] = "\x1b[?1004l";
+const char popReleases[] = "\x1b[<u";
+// Popped with a question after it: its answer marks the end of what the
+// terminal sent while the mode was still on.
+const char popAndAsk[] = "\x1b[<u\x1b[?1004l\x1b[c";
 constexpr int reportsEventTypes = 2;
 
 void pushReleaseReports() {
@@ -94,46 +95,6 @@ void takeKey(const Input& event) {
     }
 }
 
-timespec millisecondsFromNow(int milliseconds) {
-    timespec when;
-    clock_gettime(CLOCK_MONOTONIC, &when);
-    when.tv_sec += milliseconds / 1000;
-    when.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-    if (when.tv_nsec >= 1000000000L) {
-        when.tv_sec += 1;
-        when.tv_nsec -= 1000000000L;
-    }
-    return when;
-}
-
-// What is left until `when`, never less than nothing.
-timespec timeUntil(const timespec& when) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    timespec left = {when.tv_sec - now.tv_sec, when.tv_nsec - now.tv_nsec};
-    if (left.tv_nsec < 0) {
-        left.tv_sec -= 1;
-        left.tv_nsec += 1000000000L;
-    }
-    return left.tv_sec < 0 ? timespec{0, 0} : left;
-}
-
-// Waits for input until `deadline`, or without end if there is none: true
-// when some is waiting. select() rather than poll(), which some systems do
-// not support on terminals. A signal ends the wait early.
-bool inputWithin(const timespec* deadline) {
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(input, &ready);
-    timeval timeout = {};
-    if (deadline != nullptr) {
-        const timespec left = timeUntil(*deadline);
-        timeout = {left.tv_sec, static_cast<suseconds_t>(left.tv_nsec / 1000)};
-    }
-    return select(input + 1, &ready, nullptr, nullptr, deadline != nullptr ? &timeout : nullptr) >
-           0;
-}
-
 struct Taken {
     bool bytes = false;   // anything at all was read
     bool pressed = false; // a key was pressed
@@ -179,6 +140,25 @@ Taken takeInput() {
     return taken;
 }
 
+// Async-signal-safe. Reads and drops the input up to the terminal's answer
+// to the device attributes query, for at most a second.
+void dropInputUntilAnswer() {
+    InputDecoder answer;
+    const timespec deadline = millisecondsFromNow(1000);
+    unsigned char bytes[256];
+    while (inputWithin(&deadline)) {
+        const ssize_t count = read(input, bytes, sizeof bytes);
+        if (count <= 0 && errno != EINTR) {
+            return;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            if (decodeByte(answer, bytes[i]).kind == InputKind::DeviceAttributes) {
+                return;
+            }
+        }
+    }
+}
+
 } // namespace
 
 // A terminal answers at once or never.
@@ -203,7 +183,15 @@ void posix::keyboardModesOn() {
     }
 }
 
-void posix::keyboardModesOff() {
+void posix::keyboardModesOff(bool drain) {
+    if (releasesPushed && drain) {
+        // The release of the key that ends the game, Ctrl-C's "c", may be on
+        // its way: let none of it reach the shell.
+        releasesPushed = 0;
+        focusReported = 0;
+        writeAll(popAndAsk, sizeof popAndAsk - 1);
+        dropInputUntilAnswer();
+    }
     if (releasesPushed) {
         writeAll(popReleases, sizeof popReleases - 1);
         releasesPushed = 0;
@@ -212,6 +200,10 @@ void posix::keyboardModesOff() {
         writeAll(focusOff, sizeof focusOff - 1);
         focusReported = 0;
     }
+}
+
+bool posix::terminalLost() {
+    return inputIsTerminal && inputEnded;
 }
 
 void posix::forgetHeldKeys() {
@@ -224,13 +216,7 @@ bool keyPressed(Key key) {
 }
 
 void pause(int milliseconds) {
-    const timespec wake = millisecondsFromNow(milliseconds);
-    for (timespec left = timeUntil(wake); left.tv_sec > 0 || left.tv_nsec > 0;
-         left = timeUntil(wake)) {
-        if (nanosleep(&left, nullptr) == 0) {
-            break;
-        }
-    }
+    sleepUntil(millisecondsFromNow(milliseconds));
     comeBackIfResumed();
     takeInput();
 }
@@ -247,7 +233,9 @@ void waitForKey(const char* prompt) {
     forgetHeldKeys();
     showPrompt(prompt);
     while (!inputEnded) {
-        if (comeBackIfResumed()) {
+        // Back from a stop, or resized: the frame and the prompt again.
+        const bool cameBack = comeBackIfResumed();
+        if (learnSize() || cameBack) {
             redrawScreen();
         }
         // A lone Escape is the Escape key once nothing follows it.

@@ -5,6 +5,7 @@
 #include "platform.h"
 #include "posix.h"
 
+#include <cerrno>
 #include <csignal>
 #include <sys/ioctl.h>
 
@@ -69,21 +70,29 @@ void posix::redrawScreen() {
     draw(lastFrame, lastPrompt != nullptr ? lastPrompt : "");
 }
 
+bool posix::learnSize() {
+    if (!outputIsTerminal || !sizeChanged) {
+        return false;
+    }
+    sizeChanged = 0;
+    winsize size = {};
+    if (ioctl(output, TIOCGWINSZ, &size) != 0 ||
+        (size.ws_col == screenColumns && size.ws_row == screenLines)) {
+        return false;
+    }
+    screenColumns = size.ws_col;
+    screenLines = size.ws_row;
+    // Some terminals rewrap their lines to the new width.
+    forgetScreen();
+    return true;
+}
+
 bool screenHolds(int columns, int lines) {
     if (!outputIsTerminal) {
         return true;
     }
-    if (sizeChanged) {
-        sizeChanged = 0;
-        winsize size = {};
-        if (ioctl(output, TIOCGWINSZ, &size) == 0 &&
-            (size.ws_col != screenColumns || size.ws_row != screenLines)) {
-            screenColumns = size.ws_col;
-            screenLines = size.ws_row;
-            // Some terminals rewrap their lines to the new width.
-            forgetScreen();
-        }
-    }
+    comeBackIfResumed();
+    learnSize();
     // A terminal that reports no size (0 by 0) is taken to be large enough.
     return screenColumns == 0 || screenLines == 0 ||
            (screenColumns >= columns && screenLines >= lines);
@@ -91,6 +100,10 @@ bool screenHolds(int columns, int lines) {
 
 bool showFrame(const std::string& frame) {
     comeBackIfResumed();
+    if (terminalLost()) {
+        errno = EIO;
+        return false;
+    }
     if (!outputIsTerminal) {
         return writeAll(frame);
     }

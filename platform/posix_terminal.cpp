@@ -73,6 +73,22 @@ bool inForeground() {
     return owner < 0 || owner == getpgrp();
 }
 
+// Async-signal-safe. Stopped by a signal no handler sees and continued in
+// the background, the game finds the terminal in the shell's hands, and its
+// settings the shell's own; but its screen and modes are still on, and the
+// shell would run on the game's screen with no cursor. Only they are undone,
+// with SIGTTOU held off so that the writes cannot stop the game again.
+void leaveFromTheBackground() {
+    sigset_t ttou;
+    sigset_t previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
+    keyboardModesOff(false);
+    hideGameScreen();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 // Async-signal-safe. Keys typed during the game are discarded, so that none
 // of them reach the shell afterwards.
 void giveBackTerminal() {
@@ -80,15 +96,13 @@ void giveBackTerminal() {
         return;
     }
     held = 0;
-    // Stopped from outside and continued in the background, the game finds
-    // the terminal in the shell's hands, and its settings the shell's own.
     if (!inForeground()) {
+        leaveFromTheBackground();
         return;
     }
-    keyboardModesOff();
+    keyboardModesOff(true);
     hideGameScreen();
-    if (originalKnown) {
-        tcsetattr(input, TCSAFLUSH, &original);
+    while (originalKnown && tcsetattr(input, TCSAFLUSH, &original) != 0 && errno == EINTR) {
     }
 }
 
@@ -101,10 +115,12 @@ void takeTerminal() {
         if (!originalKnown) {
             originalKnown = tcgetattr(input, &original) == 0;
         }
-        // Keys arrive as typed and unechoed; Ctrl-C and Ctrl-Z keep working.
-        // A read returns at once with whatever is waiting.
+        // Keys arrive as typed and unechoed; Ctrl-C and Ctrl-Z keep working,
+        // Ctrl-S does not freeze the game. A read returns at once with
+        // whatever is waiting.
         termios game = original;
         game.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        game.c_iflag &= ~static_cast<tcflag_t>(IXON);
         game.c_cc[VMIN] = 0;
         game.c_cc[VTIME] = 0;
         tcsetattr(input, TCSANOW, &game);
@@ -123,6 +139,7 @@ sigset_t handledSignals() {
     }
     sigaddset(&set, SIGTSTP);
     sigaddset(&set, SIGCONT);
+    sigaddset(&set, SIGWINCH);
     return set;
 }
 
@@ -201,6 +218,7 @@ bool posix::comeBackIfResumed() {
     resumed = 0;
     if (held && !inForeground()) {
         held = 0;
+        leaveFromTheBackground();
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 

@@ -119,21 +119,38 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, StoppedAndResumed,
                              return std::string(info.param.name);
                          });
 
-TEST_F(JobControl, ContinuedInTheBackgroundItIsQuietAndKillable) {
+// `bg` after a stop, then `kill %1`: continued in the background, the game
+// draws nothing, and dies of the signal with the user's screen back (after
+// a SIGSTOP, whatever of its screen was still up is undone from there).
+class ContinuedInTheBackground : public JobControl, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ContinuedInTheBackground, ItDrawsNothingAndDiesOfTheSignal) {
+    const bool fromOutside = GetParam();
     start();
     waitForTheStartingRest();
-    type(session, "\x1a");
+    if (fromOutside) {
+        kill(session.game, SIGSTOP);
+    } else {
+        type(session, "\x1a");
+    }
     ASSERT_TRUE(waitForJobState(session, JobState::Stopped));
+    const size_t stoppedAt = session.output.size();
     resumeJob(session, false);
     ASSERT_TRUE(waitUntilAsleep());
-    const size_t written = session.output.size();
     kill(session.game, SIGTERM); // kill %1
     ASSERT_TRUE(waitForJobState(session, JobState::Ended)) << "SIGTERM should end it";
     EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGTERM)
         << "status " << session.status;
-    EXPECT_EQ(session.output.substr(written), "") << "nothing written from the background";
+    EXPECT_EQ(session.output.find("Scor", stoppedAt), npos) << "no frame from the background";
     EXPECT_TRUE(sameSettings(session.before, session.latest));
+    EXPECT_TRUE(cursorVisible(session.output));
+    EXPECT_TRUE(backOnUserScreen(session.output));
 }
+
+INSTANTIATE_TEST_SUITE_P(AfterAStop, ContinuedInTheBackground, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OutsideStop" : "CtrlZ");
+                         });
 
 TEST_F(JobControl, StartedInTheBackgroundItWaitsForTheForeground) {
     // `labirint &` at a prompt: the shell's line editor holds the terminal,

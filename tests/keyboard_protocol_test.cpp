@@ -28,6 +28,7 @@ const std::string pop = "\x1b[<u";
 const std::string focusOn = "\x1b[?1004h";
 const std::string focusOff = "\x1b[?1004l";
 const std::string focusLost = "\x1b[O";
+const std::string popThenAsk = pop + focusOff + "\x1b[c";
 constexpr size_t npos = std::string::npos;
 
 class KeyboardProtocol : public ::testing::TestWithParam<Kind> {
@@ -147,6 +148,20 @@ TEST_P(KeyboardProtocol, TheModesArePoppedOnSuspendAndCtrlC) {
     endWithCtrlC();
     EXPECT_EQ(count(pop), count(push));
     EXPECT_EQ(count(focusOff), 2U);
+}
+
+TEST_P(KeyboardProtocol, TheReleaseOfCtrlCDoesNotReachTheShell) {
+    if (!pushed()) {
+        GTEST_SKIP() << "a terminal without the protocol reports no release";
+    }
+    // The terminal sends the release of "c" after the game has popped its
+    // mode, but before it has read the pop.
+    type(session, "\x03");
+    ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(popThenAsk) != npos; }));
+    type(session, "\x1b[99;1:3u\x1b[?62;22c");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_EQ(session.spilledBytes, 0);
+    EXPECT_TRUE(sameSettings(session.before, session.latest));
 }
 
 TEST_P(KeyboardProtocol, TheModesArePoppedOnAWin) {

@@ -390,6 +390,30 @@ TEST_F(PosixTerminal, ATooSmallTerminalHoldsTheGameUntilItGrowsAgain) {
     ASSERT_TRUE(playToWin(session));
 }
 
+TEST_F(PosixTerminal, AResizeAtTheFinalPromptDrawsTheResultAgain) {
+    ASSERT_TRUE(playToWin(session));
+    const std::string prompt = "Apasa orice tasta";
+    ASSERT_TRUE(
+        waitUntil(session, [&] { return session.output.find(prompt) != std::string::npos; }));
+    const size_t shownAt = session.output.find(prompt);
+    resizeTerminal(session, {30, 100});
+    ASSERT_TRUE(waitUntil(
+        session, [&] { return session.output.find(prompt, shownAt + 1) != std::string::npos; }));
+    const std::string redrawn = session.output.substr(shownAt + prompt.size());
+    EXPECT_NE(redrawn.find("Scor: 500"), std::string::npos) << "the frame, then the prompt";
+    type(session, "x");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0);
+}
+
+TEST_F(PosixTerminal, CtrlSDoesNotFreezeTheGame) {
+    waitForTheStartingRest();
+    type(session, "\x13"); // XOFF, which would stop the terminal's output
+    type(session, arrowRight);
+    ASSERT_NE(waitForFrame(session, framesSoFar(), [](const Frame& f) { return f.column == 26; }),
+              nullptr);
+}
+
 TEST_F(PosixTerminal, FramesOverwriteInPlaceOnTheGamesOwnScreen) {
     ASSERT_TRUE(waitUntil(session, [&] { return framesSoFar() >= 3; }));
     const std::string& out = session.output;

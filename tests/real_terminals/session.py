@@ -1,0 +1,120 @@
+"""One game played in one terminal: the wrapper started in it, the state
+folder the wrapper writes, and the frame read off the terminal's screen."""
+import dataclasses
+import os
+import re
+import shutil
+import signal
+import tempfile
+
+import waiting
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+COLUMNS, LINES = 80, 24
+WALL = "#" * 28
+MAZE_ROWS = 9
+# The last line of the user's screen the wrapper prints before the game.
+LAST_USER_LINE = "user screen 40: what was here before the game"
+
+
+@dataclasses.dataclass(frozen=True)
+class Frame:
+    player: tuple  # (row, column) of "@" in the maze, None when not shown
+    score: int
+
+
+def find_frame(lines):
+    """The maze and score line on a screen, wherever they sit; None when
+    the screen does not show a whole frame."""
+    for top, line in enumerate(lines[: len(lines) - MAZE_ROWS]):
+        left = line.find(WALL)
+        if left < 0:
+            continue
+        rows = [row[left : left + len(WALL)] for row in lines[top : top + MAZE_ROWS]]
+        if rows[-1] != WALL or any(len(row) != len(WALL) or row[0] != "#" or row[-1] != "#"
+                                   for row in rows):
+            continue
+        score = re.match(r"Scor: (\d+)", lines[top + MAZE_ROWS][left:])
+        if not score:
+            continue
+        player = next(((r, row.index("@")) for r, row in enumerate(rows) if "@" in row), None)
+        return Frame(player, int(score[1]))
+    return None
+
+
+def describe(frame):
+    if frame is None:
+        return "no maze on the screen"
+    where = f"row {frame.player[0]}, column {frame.player[1]}" if frame.player else "nowhere"
+    return f"'@' at {where}, Scor: {frame.score}"
+
+
+def settled(lines):
+    """A screen's text without what no one can see: trailing blanks."""
+    lines = [line.rstrip() for line in lines]
+    while lines and not lines[-1]:
+        lines.pop()
+    return lines
+
+
+class Session:
+    def __init__(self, terminal, game):
+        self.terminal = terminal
+        self.game = os.path.abspath(game)
+        self.folder = tempfile.mkdtemp(prefix=f"labirint-{terminal.name}-")
+        self.last_screen = []
+        self.first_frame_at = None
+
+    def begin(self):
+        """Starts the terminal with the user's screen in it; the game waits."""
+        self.terminal.start(self.folder, ["bash", os.path.join(HERE, "wrapper.sh"),
+                                          self.folder, self.game])
+        waiting.until("the user's screen before the game",
+                      lambda: LAST_USER_LINE in self.screen(), waiting.START)
+        self.screen_before = settled(self.last_screen)
+        self.scrollback_before = self.terminal.scrollback()
+        open(self.path("go"), "w").close()
+
+    def screen(self):
+        self.last_screen = self.terminal.screen()
+        return self.last_screen
+
+    def frame(self):
+        return find_frame(self.screen())
+
+    def wait_frame(self, what, wanted, limit=waiting.STATE):
+        seen = []
+
+        def probe():
+            seen[:] = [self.frame()]
+            return seen[0] if seen[0] and wanted(seen[0]) else None
+        try:
+            return waiting.until(what, probe, limit)
+        except waiting.Timeout as timeout:
+            raise waiting.Timeout(f"{timeout}; last seen: {describe(seen[0])}") from None
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def read(self, name):
+        """A file the wrapper wrote, or None while it has not."""
+        try:
+            with open(self.path(name), encoding="utf-8", errors="replace") as file:
+                return file.read()
+        except FileNotFoundError:
+            return None
+
+    def end(self):
+        try:
+            self.terminal.stop()
+        finally:
+            # A game that outlived its terminal is the harness's to end.
+            pid = (self.read("game.pid") or "").strip()
+            if pid.isdigit() and self.read("done") is None:
+                try:
+                    with open(f"/proc/{pid}/cmdline", "rb") as file:
+                        if file.read().split(b"\0")[0] == self.game.encode():
+                            os.kill(int(pid), signal.SIGKILL)
+                except (FileNotFoundError, ProcessLookupError):
+                    pass
+            shutil.rmtree(self.folder, ignore_errors=True)
