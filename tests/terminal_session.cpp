@@ -92,7 +92,9 @@ termios lineEditorSettings(const termios& settings) {
         if (!inBackground) {
             tcsetpgrp(STDIN_FILENO, getpid());
         }
-        for (const int number : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) {
+        // As a login shell starts a job, whatever the tests were started
+        // with (nohup, say).
+        for (const int number : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
             std::signal(number, SIG_DFL);
         }
         close(reports);
