@@ -184,17 +184,17 @@ void posix::keyboardModesOn() {
 }
 
 void posix::keyboardModesOff(bool drain) {
-    if (releasesPushed && drain) {
-        // The release of the key that ends the game, Ctrl-C's "c", may be on
-        // its way: let none of it reach the shell.
-        releasesPushed = 0;
-        focusReported = 0;
-        writeAll(popAndAsk, sizeof popAndAsk - 1);
-        dropInputUntilAnswer();
-    }
     if (releasesPushed) {
-        writeAll(popReleases, sizeof popReleases - 1);
         releasesPushed = 0;
+        if (drain) {
+            // The release of the key that ends the game, Ctrl-C's "c", may be
+            // on its way: let none of it reach the shell.
+            focusReported = 0;
+            writeAll(popAndAsk, sizeof popAndAsk - 1);
+            dropInputUntilAnswer();
+        } else {
+            writeAll(popReleases, sizeof popReleases - 1);
+        }
     }
     if (focusReported) {
         writeAll(focusOff, sizeof focusOff - 1);
