@@ -1,6 +1,6 @@
 // The cells a frame writes to a console that does not understand escape
 // sequences.
-#include "windows_console.h"
+#include "console.h"
 
 #include <gtest/gtest.h>
 

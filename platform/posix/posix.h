@@ -23,7 +23,7 @@ extern bool outputIsTerminal;
 bool writeAll(const char* bytes, size_t count);
 bool writeAll(const std::string& bytes);
 
-// posix_clock.cpp. Deadlines on the monotonic clock, and waits until one.
+// clock.cpp. Deadlines on the monotonic clock, and waits until one.
 timespec millisecondsFromNow(int milliseconds);
 timespec timeUntil(const timespec& deadline); // never less than nothing
 void sleepUntil(const timespec& deadline);
@@ -31,12 +31,12 @@ void sleepUntil(const timespec& deadline);
 // some is waiting. A signal ends the wait early. Async-signal-safe.
 bool inputWithin(const timespec* deadline);
 
-// posix_terminal.cpp. If the game was stopped and has been continued since
+// terminal.cpp. If the game was stopped and has been continued since
 // the last call, waits until it is in the terminal's foreground and takes
 // the terminal again; true when it did, and the screen is to be drawn anew.
 bool comeBackIfResumed();
 
-// posix_screen.cpp. The game's own screen: the terminal's alternate screen,
+// screen.cpp. The game's own screen: the terminal's alternate screen,
 // with the cursor hidden. Hiding it is async-signal-safe.
 void showGameScreen();
 void hideGameScreen();
@@ -52,7 +52,7 @@ void showPrompt(const char* prompt);
 // The last frame and the prompt under it, drawn in full.
 void redrawScreen();
 
-// posix_keyboard.cpp. The keyboard's modes while the game holds the
+// keyboard.cpp. The keyboard's modes while the game holds the
 // terminal: focus reports and, where the terminal has it, key releases.
 void keyboardModesOn();
 // Async-signal-safe. With `drain`, the input up to the moment the modes are

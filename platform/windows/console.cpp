@@ -5,7 +5,7 @@
 // game draws on the alternate screen; elsewhere on a screen buffer of its
 // own, through the console API. Either way the user's screen and scrollback
 // are left as they were.
-#include "windows_console.h"
+#include "console.h"
 
 #include "platform.h"
 

@@ -1,7 +1,7 @@
 // The frames on the game's screen: each replaces the one before it in one
 // write, escape sequences where the console understands them and one
 // WriteConsoleOutput of the whole window where it does not.
-#include "windows_console.h"
+#include "console.h"
 
 #include "frame_update.h"
 #include "platform.h"

@@ -1,6 +1,6 @@
 // What the two halves of the Windows layer share: the console handles, the
 // lock that keeps a frame write and the way out from overlapping, and the
-// composition of a frame. Only windows_*.cpp include this.
+// composition of a frame. Only the files in windows/ include this.
 #pragma once
 
 #include <windows.h>

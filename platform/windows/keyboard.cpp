@@ -7,7 +7,7 @@
 // afterwards.
 #include "key_state.h"
 #include "platform.h"
-#include "windows_console.h"
+#include "console.h"
 
 namespace platform {
 namespace {

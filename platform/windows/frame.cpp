@@ -1,6 +1,6 @@
 // A frame in the cells of a console that does not understand escape
 // sequences.
-#include "windows_console.h"
+#include "console.h"
 
 namespace platform {
 
