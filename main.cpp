@@ -50,14 +50,15 @@ void citesteDirectia() {
     }
 }
 
-void mutaInDirectie(Jucator& jucator) {
+// True when the player moved, so that the frame to come differs.
+bool mutaInDirectie(Jucator& jucator) {
     const Sageata* sageata = std::find_if(std::begin(sageti), std::end(sageti),
                                           [](const Sageata& s) { return s.directie == directie; });
     if (sageata == std::end(sageti)) {
-        return;
+        return false;
     }
-    mutaJucator(jucator, jucator.linie + sageata->pasLinie, jucator.coloana + sageata->pasColoana);
-    platform::pause(pauzaCadru);
+    return mutaJucator(jucator, jucator.linie + sageata->pasLinie,
+                       jucator.coloana + sageata->pasColoana);
 }
 
 } // namespace
@@ -76,6 +77,9 @@ int main(int argc, char* argv[]) {
     platform::begin();
     std::string cadru;
     cadru.reserve(512);
+    // Against a wall, with the same direction as before and no key waiting,
+    // the next frame would be this one again: wait for a change instead.
+    bool oprit = false;
     for (;;) {
         cadru.clear();
         // A frame too big for the screen would wrap into a jumble: hold the
@@ -93,17 +97,28 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "labirint: cannot draw the maze: %s\n", std::strerror(eroare));
             return 1;
         }
-        if (!incape) {
-            platform::pause(pauzaCadru);
-            continue;
-        }
-        if (validareCastig(scor)) {
+        if (incape && validareCastig(scor)) {
             platform::waitForKey(mesajFinal);
             platform::end();
             platform::keepLastFrame();
             return 0;
         }
+        // The keys are read after the pause, not before it: a key pressed
+        // while a frame is on screen acts on the cell that frame shows.
+        if (!incape || oprit) {
+            if (!platform::waitForChange()) {
+                platform::end();
+                std::fprintf(stderr, "labirint: the input has ended and nothing can change\n");
+                return 1;
+            }
+        } else {
+            platform::pause(pauzaCadru);
+        }
+        if (!incape) {
+            continue;
+        }
+        const int directiaDinainte = directie;
         citesteDirectia();
-        mutaInDirectie(jucator);
+        oprit = !mutaInDirectie(jucator) && directie == directiaDinainte;
     }
 }

@@ -1,7 +1,18 @@
 #include "frame_update.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace platform {
 namespace {
+
+const char beginFrame[] = "\x1b[?2026h";
+const char endFrame[] = "\x1b[?2026l";
+const char eraseLine[] = "\x1b[K"; // from the cursor to the line's end
+
+// Unchanged cells shorter than this between two changes are written again:
+// that is cheaper than moving the cursor over them.
+constexpr size_t longestBridge = 5;
 
 std::string_view nextLine(std::string_view& text) {
     const size_t lineEnd = text.find('\n');
@@ -10,31 +21,88 @@ std::string_view nextLine(std::string_view& text) {
     return line;
 }
 
+// Moves the cursor to `row` and `column`, counted from 0.
+void appendCursorMove(std::string& bytes, size_t row, size_t column) {
+    char digits[24];
+    bytes.append("\x1b[");
+    bytes.append(digits, std::to_chars(digits, digits + 12, row + 1).ptr);
+    if (column > 0) {
+        bytes.push_back(';');
+        bytes.append(digits, std::to_chars(digits, digits + 12, column + 1).ptr);
+    }
+    bytes.push_back('H');
+}
+
+// The whole frame from the top left corner, over a screen that may show
+// anything: each line is erased before it is written, not after, since a
+// line as wide as the window leaves the cursor on its last glyph, which an
+// erase from there would take with it.
+void appendWholeFrame(std::string_view frame, std::string& bytes) {
+    bytes.append("\x1b[H");
+    while (!frame.empty()) {
+        bytes.append(eraseLine);
+        bytes.append(nextLine(frame));
+        bytes.push_back('\n');
+    }
+    bytes.append("\x1b[J");
+}
+
+// The cells of one line that differ between `oldLine` and `line`: runs of
+// new glyphs, each after a cursor move, then an erase of whatever the old
+// line had beyond the new one.
+void appendChangedCells(size_t row, std::string_view oldLine, std::string_view line,
+                        std::string& bytes) {
+    const auto differs = [&](size_t column) {
+        return column >= oldLine.size() || oldLine[column] != line[column];
+    };
+    size_t column = 0;
+    while (column < line.size()) {
+        if (!differs(column)) {
+            ++column;
+            continue;
+        }
+        size_t lastChange = column;
+        for (size_t next = column + 1; next < line.size() && next - lastChange <= longestBridge;
+             ++next) {
+            if (differs(next)) {
+                lastChange = next;
+            }
+        }
+        appendCursorMove(bytes, row, column);
+        bytes.append(line.substr(column, lastChange + 1 - column));
+        column = lastChange + 1;
+    }
+    if (oldLine.size() > line.size()) {
+        appendCursorMove(bytes, row, line.size());
+        bytes.append(eraseLine);
+    }
+}
+
 } // namespace
 
 void composeFrameUpdate(std::string_view previous, bool known, std::string_view frame,
                         std::string_view under, std::string& bytes) {
-    const char eraseLine[] = "\x1b[K"; // from the cursor, at the line's start
-    bytes.assign("\x1b[?2026h\x1b[H");
-    while (!frame.empty()) {
-        // A line below the previous frame was erased with it.
-        const bool hadLine = !previous.empty();
-        const std::string_view oldLine = nextLine(previous);
-        const std::string_view line = nextLine(frame);
-        // Erased before it is written, not after: a line as wide as the
-        // window leaves the cursor on its last glyph, which an erase from
-        // there would take with it.
-        if (!known || (hadLine && oldLine.size() > line.size())) {
-            bytes.append(eraseLine);
+    bytes.assign(beginFrame);
+    if (!known) {
+        appendWholeFrame(frame, bytes);
+        bytes.append(under);
+    } else {
+        size_t row = 0;
+        while (!frame.empty() || !previous.empty()) {
+            const std::string_view oldLine = nextLine(previous);
+            appendChangedCells(row++, oldLine, nextLine(frame), bytes);
         }
-        bytes.append(line);
-        bytes.push_back('\n');
+        if (!under.empty()) {
+            appendCursorMove(bytes, row, 0);
+            bytes.append(eraseLine);
+            bytes.append(under);
+        }
     }
-    if (!known || !previous.empty()) {
-        bytes.append("\x1b[J");
+    if (bytes.size() == sizeof beginFrame - 1) {
+        bytes.clear(); // nothing to change
+    } else {
+        bytes.append(endFrame);
     }
-    bytes.append(under);
-    bytes.append("\x1b[?2026l");
 }
 
 } // namespace platform

@@ -14,6 +14,8 @@ namespace platform {
 // `known`, anything at all) into one that shows `frame`, lines each ending
 // in '\n', and `under` on the line below it, all between synchronized-output
 // marks, so that terminals that know them show the frame only once whole.
+// On a known screen only the cells that differ are sent, each run of them
+// after a cursor move, and nothing at all when none does.
 void composeFrameUpdate(std::string_view previous, bool known, std::string_view frame,
                         std::string_view under, std::string& bytes);
 

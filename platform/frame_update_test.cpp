@@ -8,8 +8,9 @@
 
 namespace {
 
-const std::string start = "\x1b[?2026h\x1b[H";
+const std::string start = "\x1b[?2026h";
 const std::string end = "\x1b[?2026l";
+const std::string home = "\x1b[H";
 const std::string clearLine = "\x1b[K";
 const std::string clearBelow = "\x1b[J";
 
@@ -19,26 +20,28 @@ struct Replacement {
     bool known; // false: nothing is known of the screen
     std::string frame;
     std::string under;
-    std::string expected; // between the start and end marks
+    std::string expected; // between the start and end marks; "" when nothing is sent
 };
 
 const Replacement replacements[] = {
     {"FirstFrameClearsEveryLineAndBelow", "", false, "ab\ncd\n", "",
-     clearLine + "ab\n" + clearLine + "cd\n" + clearBelow},
+     home + clearLine + "ab\n" + clearLine + "cd\n" + clearBelow},
     {"UnknownScreenIsClearedWhateverItHeld", "ab\ncd\n", false, "ab\n", "",
-     clearLine + "ab\n" + clearBelow},
-    {"SameShapeOverwritesOnly", "ab\ncd\n", true, "xy\nzt\n", "", "xy\nzt\n"},
-    {"ALongerLineBeforeIsCleared", "abcd\ncd\n", true, "ab\ncd\n", "", clearLine + "ab\ncd\n"},
-    {"MoreLinesBeforeAreClearedBelow", "ab\ncd\nef\n", true, "ab\ncd\n", "",
-     "ab\ncd\n" + clearBelow},
-    {"MoreLinesNowNeedNoClear", "ab\n", true, "ab\ncd\n", "", "ab\ncd\n"},
-    {"AShorterLineBeforeNeedsNoClear", "a\ncd\n", true, "ab\ncd\n", "", "ab\ncd\n"},
-    {"TheMazeOverTheNotice", "Terminal prea mic (28x11)\n", true, "############################\n",
-     "", "############################\n"},
-    {"TheNoticeOverTheMaze", "############################\n#  #\n", true,
-     "Terminal prea mic (28x11)\n", "", clearLine + "Terminal prea mic (28x11)\n" + clearBelow},
-    {"APromptGoesUnderTheFrame", "", false, "ab\n", "Press",
-     clearLine + "ab\n" + clearBelow + "Press"},
+     home + clearLine + "ab\n" + clearBelow},
+    {"APromptGoesUnderAWholeFrame", "", false, "ab\n", "Press",
+     home + clearLine + "ab\n" + clearBelow + "Press"},
+    {"NothingChangedSendsNothing", "ab\ncd\n", true, "ab\ncd\n", "", ""},
+    {"OneCell", "ab\ncd\n", true, "ab\ncx\n", "", "\x1b[2;2Hx"},
+    {"AStepIsOneRunOfTwoGlyphs", "#@ .#\n", true, "# @.#\n", "", "\x1b[1;2H @"},
+    {"AStepDownIsTwoRuns", "#@#\n# #\n", true, "# #\n#@#\n", "", "\x1b[1;2H \x1b[2;2H@"},
+    {"TheFirstColumnNeedsNoColumn", "ab\n", true, "xb\n", "", "\x1b[1Hx"},
+    {"ASmallGapIsWrittenOver", "abcdef\n", true, "xbcdey\n", "", "\x1b[1Hxbcdey"},
+    {"ALargeGapIsJumped", "abcdefghij\n", true, "xbcdefghiy\n", "", "\x1b[1Hx\x1b[1;10Hy"},
+    {"TheScoreGrowsADigit", "Scor: 90\n", true, "Scor: 100\n", "", "\x1b[1;7H100"},
+    {"OnlyTheScoresChangedDigits", "Scor: 110\n", true, "Scor: 120\n", "", "\x1b[1;8H2"},
+    {"AShorterLineErasesTheRest", "abcd\n", true, "ab\n", "", "\x1b[1;3H" + clearLine},
+    {"ALineGoneIsErased", "ab\ncd\n", true, "ab\n", "", "\x1b[2H" + clearLine},
+    {"APromptUnderAKnownFrame", "ab\n", true, "ab\n", "Press", "\x1b[2H" + clearLine + "Press"},
 };
 
 void PrintTo(const Replacement& r, std::ostream* os) {
@@ -47,14 +50,14 @@ void PrintTo(const Replacement& r, std::ostream* os) {
 
 class FrameUpdate : public ::testing::TestWithParam<Replacement> {};
 
-TEST_P(FrameUpdate, ErasesOnlyWhatThePreviousFrameLeaves) {
+TEST_P(FrameUpdate, SendsOnlyWhatChanged) {
     const Replacement& r = GetParam();
     std::string bytes;
     platform::composeFrameUpdate(r.previous, r.known, r.frame, r.under, bytes);
-    EXPECT_EQ(bytes, start + r.expected + end);
-    // Once this frame is known to be on screen, the same again only overwrites.
+    EXPECT_EQ(bytes, r.expected.empty() ? "" : start + r.expected + end);
+    // Once this frame is known to be on screen, the same again sends nothing.
     platform::composeFrameUpdate(r.frame, true, r.frame, "", bytes);
-    EXPECT_EQ(bytes, start + r.frame + end);
+    EXPECT_EQ(bytes, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, FrameUpdate, ::testing::ValuesIn(replacements),

@@ -38,6 +38,15 @@ bool isDown(Key key) {
     return down[slot(key)];
 }
 
+bool pressWaiting() {
+    for (const bool pressed : pressedSinceQuery) {
+        if (pressed) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void forgetKeys() {
     for (int i = 0; i < keyCount; ++i) {
         down[i] = false;

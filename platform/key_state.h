@@ -17,6 +17,8 @@ void noteUp(Key key);
 
 bool queryKey(Key key);
 bool isDown(Key key); // as far as releases are reported
+// A press not yet taken by a query: the next poll may steer with it.
+bool pressWaiting();
 void forgetKeys();
 
 } // namespace platform

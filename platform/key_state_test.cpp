@@ -58,6 +58,21 @@ TEST_F(KeyState, AnAutoRepeatReleasedBetweenTwoQueriesLeavesNoPress) {
     EXPECT_FALSE(queryKey(Key::Right));
 }
 
+// A held key steers the same way every frame, so it keeps no press waiting;
+// a tap hidden behind it does, until a query takes it.
+TEST_F(KeyState, OnlyAPressNotYetTakenIsWaiting) {
+    EXPECT_FALSE(platform::pressWaiting());
+    platform::noteDown(Key::Up);
+    EXPECT_TRUE(platform::pressWaiting());
+    EXPECT_TRUE(queryKey(Key::Up));
+    platform::noteDown(Key::Up); // auto-repeat
+    EXPECT_FALSE(platform::pressWaiting());
+    platform::notePress(Key::Right);
+    EXPECT_TRUE(platform::pressWaiting());
+    EXPECT_TRUE(queryKey(Key::Right));
+    EXPECT_FALSE(platform::pressWaiting());
+}
+
 TEST_F(KeyState, ForgettingDropsPressesAndHeldKeys) {
     platform::notePress(Key::Up);
     platform::noteDown(Key::Right);

@@ -30,16 +30,28 @@ void keepLastFrame();
 bool screenHolds(int columns, int lines);
 
 // Shows `frame`, lines of plain text each ending in '\n', in place of the
-// frame before it, in one write: it shows whole or not at all. False, with
-// errno set, when it cannot be written.
+// frame before it, in one write: it shows whole or not at all. While the
+// screen is known to show the frame before, only the cells that differ are
+// written, and nothing at all when none does; after anything that may have
+// changed the screen behind the game's back (the start, a resize, a stop,
+// the user asking for a redraw with Ctrl-L, the focus coming back) the whole
+// frame. False, with errno set, when it cannot be written.
 bool showFrame(const std::string& frame);
 
 // True when `key` is down now or has been pressed since its previous query.
 // The query forgets that press; the other keys keep theirs.
 bool keyPressed(Key key);
 
-// Sleeps for `milliseconds`, taking in the keys typed meanwhile.
+// Sleeps for `milliseconds`, then takes in the keys typed meanwhile.
 void pause(int milliseconds);
+
+// In place of pause() when the next frame cannot differ from the one shown
+// unless something happens: waits, with no timeout and at no cost, until a
+// key arrives, the window is resized, the game is continued after a stop or
+// the screen is to be drawn anew, and takes in the keys. Returns at once
+// when a key press is already waiting to be taken. False when nothing can
+// ever change again: the input is not a terminal and has ended.
+bool waitForChange();
 
 // Shows `prompt` under the last frame, forgets the keys typed so far and
 // waits for the next one. Returns at once when the input has ended.

@@ -7,6 +7,7 @@ namespace platform {
 namespace {
 
 constexpr unsigned char escape = 0x1b;
+constexpr unsigned char controlL = 0x0c;
 
 bool arrowFromFinal(unsigned char final, Key& key) {
     switch (final) {
@@ -71,7 +72,10 @@ InputKind controlKey(std::string_view params) {
     const struct {
         std::string_view code;
         InputKind kind;
-    } keys[] = {{"99", InputKind::Interrupt}, {"92", InputKind::Quit}, {"122", InputKind::Suspend}};
+    } keys[] = {{"99", InputKind::Interrupt},
+                {"92", InputKind::Quit},
+                {"122", InputKind::Suspend},
+                {"108", InputKind::Redraw}};
     for (const auto& key : keys) {
         if (params.substr(0, key.code.size()) == key.code) {
             const std::string_view rest = params.substr(key.code.size());
@@ -112,6 +116,11 @@ Input decodeByte(InputDecoder& decoder, unsigned char byte) {
     if (byte == escape) {
         decoder.state = State::Escape;
         return {};
+    }
+    // No terminal sends it inside a sequence: it breaks one off, as ESC does.
+    if (byte == controlL) {
+        decoder.state = State::Ground;
+        return {InputKind::Redraw};
     }
     switch (decoder.state) {
     case State::Ground:

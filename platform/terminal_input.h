@@ -23,6 +23,7 @@ enum class InputKind {
     Interrupt,
     Quit,
     Suspend,
+    Redraw, // Ctrl-L, with which full-screen programs are asked to redraw
 };
 
 struct Input {

@@ -80,6 +80,8 @@ const Case cases[] = {
     {"CtrlCAsSequence", "\x1b[99;5u", {{InputKind::Interrupt, Key::Up}}},
     {"CtrlBackslashAsSequence", "\x1b[92;5:1u", {{InputKind::Quit, Key::Up}}},
     {"CtrlZAsSequence", "\x1b[122;5u", {{InputKind::Suspend, Key::Up}}},
+    {"CtrlL", "\x0c", {{InputKind::Redraw, Key::Up}}},
+    {"CtrlLAsSequence", "\x1b[108;5u", {{InputKind::Redraw, Key::Up}}},
     {"CtrlCReleaseIsNothing", "\x1b[99;5:3u", {}},
     {"ShiftCIsNothing", "\x1b[99;2u", {}},
     {"CursorUpByFiveIsNoKey", "\x1b[5A", {}},

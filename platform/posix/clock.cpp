@@ -1,11 +1,81 @@
 // Time on POSIX systems: deadlines on the monotonic clock, which no change
-// of the wall clock moves, and the waits until one. Only calls that macOS
-// and the BSDs have too.
+// of the wall clock moves, and the waits until one. A wait also ends when a
+// signal handler calls wake(): it writes to a pipe the wait watches, so a
+// signal that lands just before the wait begins is not lost. Only calls
+// that macOS and the BSDs have too.
 #include "posix.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/select.h>
 
 namespace platform::posix {
+namespace {
+
+int wakeReader = -1;
+int wakeWriter = -1;
+
+void setFlags(int descriptor) {
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+    fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+}
+
+// Waits until `deadline` (without end if null) for `watched`, if any, or a
+// wake: true when `watched` is ready. The wakes so far are used up.
+bool readyWithin(int watched, const timespec* deadline) {
+    fd_set ready;
+    FD_ZERO(&ready);
+    if (watched >= 0) {
+        FD_SET(watched, &ready);
+    }
+    if (wakeReader >= 0) {
+        FD_SET(wakeReader, &ready);
+    }
+    timeval timeout = {};
+    if (deadline != nullptr) {
+        const timespec left = timeUntil(*deadline);
+        timeout = {left.tv_sec, static_cast<suseconds_t>(left.tv_nsec / 1000)};
+    }
+    const int highest = watched > wakeReader ? watched : wakeReader;
+    if (select(highest + 1, &ready, nullptr, nullptr, deadline != nullptr ? &timeout : nullptr) <=
+        0) {
+        return false;
+    }
+    if (wakeReader >= 0 && FD_ISSET(wakeReader, &ready)) {
+        char wakes[64];
+        while (read(wakeReader, wakes, sizeof wakes) > 0) {
+        }
+    }
+    return watched >= 0 && FD_ISSET(watched, &ready);
+}
+
+} // namespace
+
+void openWakePipe() {
+    int ends[2];
+    if (wakeReader >= 0 || pipe(ends) != 0) {
+        return;
+    }
+    setFlags(ends[0]);
+    setFlags(ends[1]);
+    wakeReader = ends[0];
+    wakeWriter = ends[1];
+}
+
+void wake() {
+    if (wakeWriter >= 0) {
+        const int savedErrno = errno;
+        const char byte = 0;
+        // A full pipe already holds a wake.
+        const ssize_t written = write(wakeWriter, &byte, 1);
+        (void)written;
+        errno = savedErrno;
+    }
+}
+
+void waitForWake() {
+    readyWithin(-1, nullptr);
+}
 
 timespec millisecondsFromNow(int milliseconds) {
     timespec when;
@@ -34,16 +104,7 @@ timespec timeUntil(const timespec& deadline) {
 // select() rather than poll(), which some systems do not support on
 // terminals.
 bool inputWithin(const timespec* deadline) {
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(input, &ready);
-    timeval timeout = {};
-    if (deadline != nullptr) {
-        const timespec left = timeUntil(*deadline);
-        timeout = {left.tv_sec, static_cast<suseconds_t>(left.tv_nsec / 1000)};
-    }
-    return select(input + 1, &ready, nullptr, nullptr, deadline != nullptr ? &timeout : nullptr) >
-           0;
+    return readyWithin(input, deadline);
 }
 
 void sleepUntil(const timespec& deadline) {

@@ -89,7 +89,10 @@ void takeKey(const Input& event) {
     case InputKind::Suspend:
         raise(SIGTSTP);
         break;
-    case InputKind::FocusGained:
+    case InputKind::FocusGained: // whatever happened meanwhile, the whole frame heals it
+    case InputKind::Redraw:
+        forgetScreen();
+        break;
     case InputKind::None:
         break;
     }
@@ -215,6 +218,25 @@ bool keyPressed(Key key) {
     return queryKey(key);
 }
 
+void posix::waitForInput() {
+    if (inputEnded || !inputWithin(nullptr)) {
+        return;
+    }
+    // A terminal that is ready to read yet gives nothing has hung up.
+    if (!takeInput().bytes && inputIsTerminal) {
+        inputEnded = true;
+    }
+}
+
+bool waitForChange() {
+    if (!pressWaiting() && !comeBackIfResumed()) {
+        waitForInput();
+        comeBackIfResumed();
+    }
+    // A terminal lost is reported by the next frame, which cannot be drawn.
+    return !inputEnded || inputIsTerminal;
+}
+
 void pause(int milliseconds) {
     sleepUntil(millisecondsFromNow(milliseconds));
     comeBackIfResumed();
@@ -235,7 +257,7 @@ void waitForKey(const char* prompt) {
     while (!inputEnded) {
         // Back from a stop, or resized: the frame and the prompt again.
         const bool cameBack = comeBackIfResumed();
-        if (learnSize() || cameBack) {
+        if (learnSize() || cameBack || screenForgotten()) {
             redrawScreen();
         }
         // A lone Escape is the Escape key once nothing follows it.
@@ -243,9 +265,9 @@ void waitForKey(const char* prompt) {
         const bool escapePending = decoder.state == InputDecoder::State::Escape;
         if (!inputWithin(escapePending ? &escapeWait : nullptr)) {
             if (escapePending) {
-                break;
+                break; // the Escape key, whatever ended the wait
             }
-            continue; // a signal
+            continue; // woken by a signal
         }
         const Taken taken = takeInput();
         // A terminal that is ready to read yet gives nothing has hung up.

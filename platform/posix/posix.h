@@ -28,8 +28,14 @@ timespec millisecondsFromNow(int milliseconds);
 timespec timeUntil(const timespec& deadline); // never less than nothing
 void sleepUntil(const timespec& deadline);
 // Waits for input until `deadline`, or without end if it is null: true when
-// some is waiting. A signal ends the wait early. Async-signal-safe.
+// some is waiting. A wake ends the wait early. Async-signal-safe.
 bool inputWithin(const timespec* deadline);
+// The pipe through which signal handlers end a wait; opened in begin().
+void openWakePipe();
+// Async-signal-safe: ends the wait under way, or the next one.
+void wake();
+// Waits for a wake alone, without end: the input is not the game's to read.
+void waitForWake();
 
 // terminal.cpp. If the game was stopped and has been continued since
 // the last call, waits until it is in the terminal's foreground and takes
@@ -47,6 +53,7 @@ void noteResize();
 bool learnSize();
 // The screen shows something else now: draw the next frame in full.
 void forgetScreen();
+bool screenForgotten();
 // The prompt under the last frame, written now and kept for redraws.
 void showPrompt(const char* prompt);
 // The last frame and the prompt under it, drawn in full.
@@ -64,6 +71,8 @@ void awaitKeyboardAnswer();
 // A terminal that fails to be read (hung up, or taken by the shell from a
 // game whose shell is gone) will never give the game a key again.
 bool terminalLost();
+// Waits for a key, a wake or the end of the input, and takes in the keys.
+void waitForInput();
 // Which arrows are down is not known any more: they may have been
 // released while the game was not listening.
 void forgetHeldKeys();

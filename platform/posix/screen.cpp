@@ -58,9 +58,18 @@ void posix::forgetScreen() {
     screenKnown = false;
 }
 
+bool posix::screenForgotten() {
+    return outputIsTerminal && !screenKnown;
+}
+
+// On the line under the frame, wherever the last changes left the cursor.
 void posix::showPrompt(const char* prompt) {
     lastPrompt = prompt;
-    writeAll(prompt, std::char_traits<char>::length(prompt));
+    if (outputIsTerminal) {
+        draw(lastFrame, prompt);
+    } else {
+        writeAll(prompt, std::char_traits<char>::length(prompt));
+    }
 }
 
 void posix::redrawScreen() {

@@ -184,6 +184,7 @@ void suspend(int /*signal*/) {
     // foreground: continued in the background, the game must stay killable.
     setHandler(SIGTSTP, suspend);
     resumed = 1;
+    wake();
     errno = savedErrno;
 }
 
@@ -191,18 +192,19 @@ void suspend(int /*signal*/) {
 // game may have changed the terminal in between.
 void noteContinued(int /*signal*/) {
     resumed = 1;
+    wake();
 }
 
 void noteResizeSignal(int /*signal*/) {
     noteResize();
+    wake();
 }
 
-// Sleeps while the game is in the background; a SIGCONT, as `fg` sends it,
-// cuts the sleep short.
+// Waits while the game is in the background, until a SIGCONT (as `fg` sends
+// it) wakes it to look again.
 void waitForForeground() {
     while (terminal() >= 0 && !inForeground()) {
-        const timespec moment = {0, 100 * 1000 * 1000};
-        nanosleep(&moment, nullptr);
+        waitForWake();
     }
 }
 
@@ -237,6 +239,7 @@ void begin() {
     outputIsTerminal = isatty(output) == 1;
     // A closed output shows up as a failed write, which the game reports.
     std::signal(SIGPIPE, SIG_IGN);
+    openWakePipe();
     for (const int signal : leavingSignals) {
         catchUnlessIgnored(signal, leaveOnSignal);
     }
