@@ -37,14 +37,21 @@ void appendCursorMove(std::string& bytes, size_t row, size_t column) {
 // anything: each line is erased before it is written, not after, since a
 // line as wide as the window leaves the cursor on its last glyph, which an
 // erase from there would take with it.
-void appendWholeFrame(std::string_view frame, std::string& bytes) {
+// The line end after the last line would scroll a screen no taller than the
+// frame, so it is written only where there is a line below to erase.
+void appendWholeFrame(std::string_view frame, int screenLines, std::string& bytes) {
     bytes.append("\x1b[H");
+    int lines = 0;
     while (!frame.empty()) {
+        if (lines++ > 0) {
+            bytes.push_back('\n');
+        }
         bytes.append(eraseLine);
         bytes.append(nextLine(frame));
-        bytes.push_back('\n');
     }
-    bytes.append("\x1b[J");
+    if (screenLines == 0 || lines < screenLines) {
+        bytes.append(lines > 0 ? "\n\x1b[J" : "\x1b[J");
+    }
 }
 
 // The cells of one line that differ between `oldLine` and `line`: runs of
@@ -81,10 +88,10 @@ void appendChangedCells(size_t row, std::string_view oldLine, std::string_view l
 } // namespace
 
 void composeFrameUpdate(std::string_view previous, bool known, std::string_view frame,
-                        std::string_view under, std::string& bytes) {
+                        std::string_view under, std::string& bytes, int screenLines) {
     bytes.assign(beginFrame);
     if (!known) {
-        appendWholeFrame(frame, bytes);
+        appendWholeFrame(frame, screenLines, bytes);
         bytes.append(under);
     } else {
         size_t row = 0;
@@ -102,6 +109,15 @@ void composeFrameUpdate(std::string_view previous, bool known, std::string_view 
         bytes.clear(); // nothing to change
     } else {
         bytes.append(endFrame);
+    }
+}
+
+void fitFrame(std::string_view frame, int columns, int lines, std::string& fitted) {
+    fitted.clear();
+    for (int line = 0; !frame.empty() && (lines == 0 || line < lines); ++line) {
+        const std::string_view text = nextLine(frame);
+        fitted.append(columns == 0 ? text : text.substr(0, static_cast<size_t>(columns)));
+        fitted.push_back('\n');
     }
 }
 

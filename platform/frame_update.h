@@ -16,7 +16,13 @@ namespace platform {
 // marks, so that terminals that know them show the frame only once whole.
 // On a known screen only the cells that differ are sent, each run of them
 // after a cursor move, and nothing at all when none does.
+// `screenLines`, when known (not 0), keeps a frame as tall as the screen
+// from scrolling its first line away.
 void composeFrameUpdate(std::string_view previous, bool known, std::string_view frame,
-                        std::string_view under, std::string& bytes);
+                        std::string_view under, std::string& bytes, int screenLines = 0);
+
+// Sets `fitted` to `frame` cut to a screen of `columns` by `lines` (either 0
+// when not known), so that no line wraps and none scrolls off the screen.
+void fitFrame(std::string_view frame, int columns, int lines, std::string& fitted);
 
 } // namespace platform

@@ -21,6 +21,7 @@ struct Replacement {
     std::string frame;
     std::string under;
     std::string expected; // between the start and end marks; "" when nothing is sent
+    int screenLines = 0;
 };
 
 const Replacement replacements[] = {
@@ -30,6 +31,9 @@ const Replacement replacements[] = {
      home + clearLine + "ab\n" + clearBelow},
     {"APromptGoesUnderAWholeFrame", "", false, "ab\n", "Press",
      home + clearLine + "ab\n" + clearBelow + "Press"},
+    {"AFrameAsTallAsTheScreenEndsWithoutALineEnd", "", false, "ab\ncd\n", "",
+     home + clearLine + "ab\n" + clearLine + "cd", 2},
+    {"OneLineOnOneLineScreen", "", false, "Ter\n", "", home + clearLine + "Ter", 1},
     {"NothingChangedSendsNothing", "ab\ncd\n", true, "ab\ncd\n", "", ""},
     {"OneCell", "ab\ncd\n", true, "ab\ncx\n", "", "\x1b[2;2Hx"},
     {"AStepIsOneRunOfTwoGlyphs", "#@ .#\n", true, "# @.#\n", "", "\x1b[1;2H @"},
@@ -53,7 +57,7 @@ class FrameUpdate : public ::testing::TestWithParam<Replacement> {};
 TEST_P(FrameUpdate, SendsOnlyWhatChanged) {
     const Replacement& r = GetParam();
     std::string bytes;
-    platform::composeFrameUpdate(r.previous, r.known, r.frame, r.under, bytes);
+    platform::composeFrameUpdate(r.previous, r.known, r.frame, r.under, bytes, r.screenLines);
     EXPECT_EQ(bytes, r.expected.empty() ? "" : start + r.expected + end);
     // Once this frame is known to be on screen, the same again sends nothing.
     platform::composeFrameUpdate(r.frame, true, r.frame, "", bytes);
@@ -64,5 +68,24 @@ INSTANTIATE_TEST_SUITE_P(Frames, FrameUpdate, ::testing::ValuesIn(replacements),
                          [](const ::testing::TestParamInfo<Replacement>& info) {
                              return std::string(info.param.name);
                          });
+
+struct Fit {
+    int columns;
+    int lines;
+    const char* fitted;
+};
+
+TEST(FitFrame, CutsEveryLineToTheScreenAndDropsLinesBelowIt) {
+    const Fit fits[] = {{0, 0, "Terminal prea mic (28x11)\nab\n"},
+                        {20, 2, "Terminal prea mic (2\nab\n"},
+                        {1, 1, "T\n"},
+                        {30, 1, "Terminal prea mic (28x11)\n"},
+                        {5, 0, "Termi\nab\n"}};
+    std::string fitted;
+    for (const Fit& fit : fits) {
+        platform::fitFrame("Terminal prea mic (28x11)\nab\n", fit.columns, fit.lines, fitted);
+        EXPECT_EQ(fitted, fit.fitted) << fit.columns << "x" << fit.lines;
+    }
+}
 
 } // namespace

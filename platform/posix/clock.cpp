@@ -73,8 +73,8 @@ void wake() {
     }
 }
 
-void waitForWake() {
-    readyWithin(-1, nullptr);
+void waitForWake(const timespec* deadline) {
+    readyWithin(-1, deadline);
 }
 
 timespec millisecondsFromNow(int milliseconds) {

@@ -1,6 +1,5 @@
 // The keyboard on POSIX systems: bytes read from standard input and decoded
-// into arrow keys, the handshake of the keyboard enhancement protocol, and
-// the waits between frames and for the last key.
+// into arrow keys, and the handshake of the keyboard enhancement protocol.
 //
 // An ordinary terminal reports presses only, so every arrow counts as a
 // tap. Where the terminal confirms it reports releases too, the game knows
@@ -98,16 +97,13 @@ void takeKey(const Input& event) {
     }
 }
 
-struct Taken {
-    bool bytes = false;   // anything at all was read
-    bool pressed = false; // a key was pressed
-};
-
 // Reads what is waiting on standard input, without blocking, and passes
 // each event on. A terminal answers at once, since VMIN and VTIME are zero;
 // other input is asked first. The number of reads is bounded so that a
 // flood cannot hold the game.
-Taken takeInput() {
+} // namespace
+
+Taken posix::takeInput() {
     constexpr int maxReads = 64;
     const timespec now = millisecondsFromNow(0);
     unsigned char bytes[4096];
@@ -143,15 +139,23 @@ Taken takeInput() {
     return taken;
 }
 
+// How long an answer the terminal owes may take: a slow link, or one far
+// away, takes this long at worst; a terminal that never answers costs it
+// once, at the way out.
+constexpr int answerWait = 1000; // milliseconds
+
+namespace {
+
 // Async-signal-safe. Reads and drops the input up to the terminal's answer
-// to the device attributes query, for at most a second.
+// to the device attributes query, for at most answerWait.
 void dropInputUntilAnswer() {
     InputDecoder answer;
-    const timespec deadline = millisecondsFromNow(1000);
+    const timespec deadline = millisecondsFromNow(answerWait);
     unsigned char bytes[256];
     while (inputWithin(&deadline)) {
         const ssize_t count = read(input, bytes, sizeof bytes);
-        if (count <= 0 && errno != EINTR) {
+        // Ready, yet nothing to read: the terminal has hung up.
+        if (count == 0 || (count < 0 && errno != EINTR)) {
             return;
         }
         for (ssize_t i = 0; i < count; ++i) {
@@ -164,11 +168,13 @@ void dropInputUntilAnswer() {
 
 } // namespace
 
-// A terminal answers at once or never.
+// Only while an answer is due: a terminal that has answered costs nothing.
 void posix::awaitKeyboardAnswer() {
-    const timespec deadline = millisecondsFromNow(100);
+    const timespec deadline = millisecondsFromNow(answerWait);
     while ((protocol == Asked || protocol == Checking) && !inputEnded && inputWithin(&deadline)) {
-        takeInput();
+        if (!takeInput().bytes && inputIsTerminal) {
+            inputEnded = true; // hung up
+        }
     }
 }
 
@@ -187,6 +193,12 @@ void posix::keyboardModesOn() {
 }
 
 void posix::keyboardModesOff(bool drain) {
+    if (drain && protocol == Asked) {
+        // The first question's answers are still on their way: let none of
+        // them reach the shell.
+        protocol = Absent;
+        dropInputUntilAnswer();
+    }
     if (releasesPushed) {
         releasesPushed = 0;
         if (drain) {
@@ -209,6 +221,18 @@ bool posix::terminalLost() {
     return inputIsTerminal && inputEnded;
 }
 
+bool posix::inputHasEnded() {
+    return inputEnded;
+}
+
+void posix::noteInputEnded() {
+    inputEnded = true;
+}
+
+bool posix::escapePending() {
+    return decoder.state == InputDecoder::State::Escape;
+}
+
 void posix::forgetHeldKeys() {
     decoder = InputDecoder{};
     forgetKeys();
@@ -216,66 +240,6 @@ void posix::forgetHeldKeys() {
 
 bool keyPressed(Key key) {
     return queryKey(key);
-}
-
-void posix::waitForInput() {
-    if (inputEnded || !inputWithin(nullptr)) {
-        return;
-    }
-    // A terminal that is ready to read yet gives nothing has hung up.
-    if (!takeInput().bytes && inputIsTerminal) {
-        inputEnded = true;
-    }
-}
-
-bool waitForChange() {
-    if (!pressWaiting() && !comeBackIfResumed()) {
-        waitForInput();
-        comeBackIfResumed();
-    }
-    // A terminal lost is reported by the next frame, which cannot be drawn.
-    return !inputEnded || inputIsTerminal;
-}
-
-void pause(int milliseconds) {
-    sleepUntil(millisecondsFromNow(milliseconds));
-    comeBackIfResumed();
-    takeInput();
-}
-
-void waitForKey(const char* prompt) {
-    // Keys typed during the game are dropped before the prompt shows, so
-    // that only a key pressed after it ends the wait.
-    awaitKeyboardAnswer();
-    if (inputIsTerminal) {
-        tcflush(input, TCIFLUSH);
-    } else {
-        takeInput();
-    }
-    forgetHeldKeys();
-    showPrompt(prompt);
-    while (!inputEnded) {
-        // Back from a stop, or resized: the frame and the prompt again.
-        const bool cameBack = comeBackIfResumed();
-        if (learnSize() || cameBack || screenForgotten()) {
-            redrawScreen();
-        }
-        // A lone Escape is the Escape key once nothing follows it.
-        const timespec escapeWait = millisecondsFromNow(50);
-        const bool escapePending = decoder.state == InputDecoder::State::Escape;
-        if (!inputWithin(escapePending ? &escapeWait : nullptr)) {
-            if (escapePending) {
-                break; // the Escape key, whatever ended the wait
-            }
-            continue; // woken by a signal
-        }
-        const Taken taken = takeInput();
-        // A terminal that is ready to read yet gives nothing has hung up.
-        if (taken.pressed || (inputIsTerminal && !taken.bytes)) {
-            break;
-        }
-    }
-    writeAll("\n", 1);
 }
 
 } // namespace platform

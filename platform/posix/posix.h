@@ -5,6 +5,7 @@
 // Functions marked async-signal-safe are also called from signal handlers.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <ctime>
 #include <string>
@@ -34,13 +35,28 @@ bool inputWithin(const timespec* deadline);
 void openWakePipe();
 // Async-signal-safe: ends the wait under way, or the next one.
 void wake();
-// Waits for a wake alone, without end: the input is not the game's to read.
-void waitForWake();
+// Waits for a wake alone, until `deadline` or without end if it is null:
+// the input is not the game's to read.
+void waitForWake(const timespec* deadline);
 
 // terminal.cpp. If the game was stopped and has been continued since
 // the last call, waits until it is in the terminal's foreground and takes
 // the terminal again; true when it did, and the screen is to be drawn anew.
 bool comeBackIfResumed();
+// Async-signal-safe: the game was continued after a stop.
+void noteResumed();
+// Async-signal-safe. Gives the terminal back as it was, if the game holds it.
+void giveBackTerminal();
+// Whoever started the game is gone: gives the terminal back and ends the
+// game as a hangup would.
+[[noreturn]] void leaveAsOnHangup();
+
+// signals.cpp. Every signal the game answers, blocked while any handler
+// runs and while the terminal is taken or given back.
+sigset_t handledSignals();
+void catchSignals();
+// Ends the game by `signal`, with its default action. Async-signal-safe.
+void endBySignal(int signal);
 
 // screen.cpp. The game's own screen: the terminal's alternate screen,
 // with the cursor hidden. Hiding it is async-signal-safe.
@@ -58,6 +74,9 @@ bool screenForgotten();
 void showPrompt(const char* prompt);
 // The last frame and the prompt under it, drawn in full.
 void redrawScreen();
+// Async-signal-safe. After the game's screen is gone: prints the last frame
+// on the user's screen if it is a won game's, as its end would have.
+void keepWonFrame();
 
 // keyboard.cpp. The keyboard's modes while the game holds the
 // terminal: focus reports and, where the terminal has it, key releases.
@@ -71,7 +90,20 @@ void awaitKeyboardAnswer();
 // A terminal that fails to be read (hung up, or taken by the shell from a
 // game whose shell is gone) will never give the game a key again.
 bool terminalLost();
-// Waits for a key, a wake or the end of the input, and takes in the keys.
+// Reads what is waiting on standard input, without blocking, and takes in
+// the keys. A flood cannot hold the game: the reads are bounded.
+struct Taken {
+    bool bytes = false;   // anything at all was read
+    bool pressed = false; // a key was pressed
+};
+Taken takeInput();
+bool inputHasEnded();
+void noteInputEnded();
+// An ESC has come with nothing after it yet: the Escape key, if nothing follows.
+bool escapePending();
+
+// waits.cpp. Waits for a key, a wake or the end of the input, and takes in
+// the keys.
 void waitForInput();
 // Which arrows are down is not known any more: they may have been
 // released while the game was not listening.

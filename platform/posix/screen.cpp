@@ -18,7 +18,8 @@ const char enterScreen[] = "\x1b[?1049h\x1b[?25l";
 const char leaveScreen[] = "\x1b[?25h\x1b[?1049l";
 volatile sig_atomic_t screenShown = 0;
 volatile sig_atomic_t sizeChanged = 1;
-int screenColumns = 0; // 0: unknown
+volatile sig_atomic_t promptShown = 0; // the game is won: its frame is for keeps
+int screenColumns = 0;                 // 0: unknown
 int screenLines = 0;
 
 // What the screen shows: the last frame, and the prompt under it if any.
@@ -27,12 +28,13 @@ int screenLines = 0;
 std::string lastFrame;
 const char* lastPrompt = nullptr;
 bool screenKnown = false;
-std::string bytes; // the next write, kept to reuse its memory
+std::string bytes;  // the next write, kept to reuse its memory
+std::string fitted; // the frame cut to the screen
 
 // Draws `frame`, and `prompt` under it, over what the screen shows.
 bool draw(const std::string& frame, const char* prompt) {
-    composeFrameUpdate(lastFrame, screenKnown, frame, prompt, bytes);
-    screenKnown = writeAll(bytes);
+    composeFrameUpdate(lastFrame, screenKnown, frame, prompt, bytes, screenLines);
+    screenKnown = bytes.empty() || writeAll(bytes);
     return screenKnown;
 }
 
@@ -65,6 +67,7 @@ bool posix::screenForgotten() {
 // On the line under the frame, wherever the last changes left the cursor.
 void posix::showPrompt(const char* prompt) {
     lastPrompt = prompt;
+    promptShown = 1;
     if (outputIsTerminal) {
         draw(lastFrame, prompt);
     } else {
@@ -77,6 +80,12 @@ void posix::redrawScreen() {
         return;
     }
     draw(lastFrame, lastPrompt != nullptr ? lastPrompt : "");
+}
+
+void posix::keepWonFrame() {
+    if (promptShown && outputIsTerminal) {
+        writeAll(lastFrame.data(), lastFrame.size());
+    }
 }
 
 bool posix::learnSize() {
@@ -116,8 +125,10 @@ bool showFrame(const std::string& frame) {
     if (!outputIsTerminal) {
         return writeAll(frame);
     }
-    const bool shown = draw(frame, "");
-    lastFrame.assign(frame);
+    // Cut to the screen: a wrapped line would scroll the rest away.
+    fitFrame(frame, screenColumns, screenLines, fitted);
+    const bool shown = draw(fitted, "");
+    lastFrame.swap(fitted);
     lastPrompt = nullptr;
     return shown;
 }

@@ -2,13 +2,14 @@
 // every way out and back. Each way out (the game's end, a signal that ends
 // it, Ctrl-Z) gives the terminal back as it was; a game continued after any
 // stop takes it again, but only once it is in the terminal's foreground:
-// a game in the background never touches the terminal.
+// a game in the background never touches the terminal. A game whose
+// terminal is no longer its controlling terminal has lost whoever started
+// it, and ends as on a hangup.
 #include "platform.h"
 #include "posix.h"
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <sys/select.h>
 #include <termios.h>
 
@@ -58,19 +59,28 @@ bool originalKnown = false;
 // changed at all, so that whatever a signal interrupts can be undone.
 volatile sig_atomic_t held = 0;
 volatile sig_atomic_t resumed = 0;
+volatile sig_atomic_t hadControllingTerminal = 0;
 
-const int leavingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                              SIGBUS, SIGFPE,  SIGILL, SIGABRT, SIGTRAP};
+// A background game is woken this often to see whether its shell is gone:
+// no signal says so to a job that is running.
+constexpr int orphanCheck = 1000; // milliseconds
 
 int terminal() {
     return inputIsTerminal ? input : outputIsTerminal ? output : -1;
 }
 
-// Async-signal-safe. A terminal that is no controlling terminal of ours
-// has no job control, and is the game's as long as it runs.
-bool inForeground() {
+enum Place { Foreground, Background, Orphaned };
+
+// Async-signal-safe. A terminal that never was our controlling terminal has
+// no job control, and is the game's as long as it runs; one that was and
+// is no longer was taken from the game with the session that started it.
+Place place() {
     const pid_t owner = tcgetpgrp(terminal());
-    return owner < 0 || owner == getpgrp();
+    if (owner >= 0) {
+        hadControllingTerminal = 1;
+        return owner == getpgrp() ? Foreground : Background;
+    }
+    return hadControllingTerminal ? Orphaned : Foreground;
 }
 
 // Async-signal-safe. Stopped by a signal no handler sees and continued in
@@ -89,25 +99,8 @@ void leaveFromTheBackground() {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// Async-signal-safe. Keys typed during the game are discarded, so that none
-// of them reach the shell afterwards.
-void giveBackTerminal() {
-    if (!held) {
-        return;
-    }
-    held = 0;
-    if (!inForeground()) {
-        leaveFromTheBackground();
-        return;
-    }
-    keyboardModesOff(true);
-    hideGameScreen();
-    while (originalKnown && tcsetattr(input, TCSAFLUSH, &original) != 0 && errno == EINTR) {
-    }
-}
-
 void takeTerminal() {
-    if (terminal() < 0 || !inForeground()) {
+    if (terminal() < 0 || place() != Foreground) {
         return;
     }
     held = 1;
@@ -131,84 +124,57 @@ void takeTerminal() {
     keyboardModesOn();
 }
 
-sigset_t handledSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : leavingSignals) {
-        sigaddset(&set, signal);
-    }
-    sigaddset(&set, SIGTSTP);
-    sigaddset(&set, SIGCONT);
-    sigaddset(&set, SIGWINCH);
-    return set;
-}
-
-// No handler runs inside another, so the terminal is given back by one at
-// a time.
-void setHandler(int signal, void (*handler)(int)) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    action.sa_mask = handledSignals();
-    sigaction(signal, &action, nullptr);
-}
-
-// A signal that whoever started the game chose to ignore (nohup, a
-// background job of a shell without job control) stays ignored.
-void catchUnlessIgnored(int signal, void (*handler)(int)) {
-    struct sigaction current = {};
-    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
-        return;
-    }
-    setHandler(signal, handler);
-}
-
-void leaveOnSignal(int signal) {
-    giveBackTerminal();
-    // Die of the same signal once this handler returns, so that whoever
-    // started the game learns the real cause.
-    setHandler(signal, SIG_DFL);
-    raise(signal);
-}
-
-void suspend(int /*signal*/) {
-    const int savedErrno = errno;
-    giveBackTerminal();
-    setHandler(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP); // pending until unblocked below
-    // cppcheck-suppress unreachableCode
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr); // stopped here until continued
-    // The terminal is taken again outside the handler, and only from the
-    // foreground: continued in the background, the game must stay killable.
-    setHandler(SIGTSTP, suspend);
-    resumed = 1;
-    wake();
-    errno = savedErrno;
-}
-
-// Also after a stop that no handler sees (SIGSTOP): whoever continues the
-// game may have changed the terminal in between.
-void noteContinued(int /*signal*/) {
-    resumed = 1;
-    wake();
-}
-
-void noteResizeSignal(int /*signal*/) {
-    noteResize();
-    wake();
-}
-
 // Waits while the game is in the background, until a SIGCONT (as `fg` sends
 // it) wakes it to look again.
 void waitForForeground() {
-    while (terminal() >= 0 && !inForeground()) {
-        waitForWake();
+    while (terminal() >= 0) {
+        const Place now = place();
+        if (now == Orphaned) {
+            leaveAsOnHangup();
+        }
+        if (now == Foreground) {
+            return;
+        }
+        const timespec look = millisecondsFromNow(orphanCheck);
+        waitForWake(&look);
     }
 }
 
 } // namespace
+
+// Async-signal-safe. Keys typed during the game are discarded, so that none
+// of them reach the shell afterwards; so are the frames not yet sent, which
+// on a slow link would hold the user's screen back for seconds.
+void posix::giveBackTerminal() {
+    if (!held) {
+        return;
+    }
+    held = 0;
+    if (place() == Background) {
+        leaveFromTheBackground();
+        return;
+    }
+    if (outputIsTerminal) {
+        tcflush(output, TCOFLUSH);
+    }
+    keyboardModesOff(true);
+    hideGameScreen();
+    while (originalKnown && tcsetattr(input, TCSAFLUSH, &original) != 0 && errno == EINTR) {
+    }
+}
+
+void posix::noteResumed() {
+    resumed = 1;
+    wake();
+}
+
+void posix::leaveAsOnHangup() {
+    const sigset_t handled = handledSignals();
+    sigprocmask(SIG_BLOCK, &handled, nullptr);
+    giveBackTerminal();
+    endBySignal(SIGHUP);
+    _exit(128 + SIGHUP); // not reached: nothing can catch it now
+}
 
 bool posix::comeBackIfResumed() {
     if (!resumed) {
@@ -218,7 +184,7 @@ bool posix::comeBackIfResumed() {
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &handled, &previous);
     resumed = 0;
-    if (held && !inForeground()) {
+    if (held && place() == Background) {
         held = 0;
         leaveFromTheBackground();
     }
@@ -237,15 +203,8 @@ bool posix::comeBackIfResumed() {
 void begin() {
     inputIsTerminal = isatty(input) == 1;
     outputIsTerminal = isatty(output) == 1;
-    // A closed output shows up as a failed write, which the game reports.
-    std::signal(SIGPIPE, SIG_IGN);
     openWakePipe();
-    for (const int signal : leavingSignals) {
-        catchUnlessIgnored(signal, leaveOnSignal);
-    }
-    catchUnlessIgnored(SIGTSTP, suspend);
-    setHandler(SIGCONT, noteContinued);
-    setHandler(SIGWINCH, noteResizeSignal);
+    catchSignals();
     // Started in the background, the game takes the terminal, and learns
     // how it was, only once brought to the foreground.
     resumed = 1;
