@@ -1,4 +1,4 @@
-// Draws the game's frames the way the original platform layer does: a shell
+// Draws the game's frames the simplest way a console program does: a shell
 // command clears the screen, then each line is flushed on its own. The
 // yardstick frame_cost.py measures labirint against.
 #include "game.h"

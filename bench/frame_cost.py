@@ -1,208 +1,210 @@
 #!/usr/bin/env python3
-"""What one frame of labirint costs, measured on the real binary.
+"""What labirint costs, measured on the real binary in a pseudo-terminal.
 
-Plays the game in a pseudo-terminal, with no keys and then with a stream of
-arrow keys, beside a baseline that draws the same frames the way the
-original's platform layer does (a shell command clears the screen, then each
-line is flushed on its own), and prints one Markdown table.
+Prints one Markdown table: a game standing still, a run of 25 cells, steady
+play against a baseline that draws every frame as a shell-clearing loop
+would, the time from a key to its move, play through a slow link, memory
+and start-up. With --before OLD_BINARY it measures that binary too, in the
+same run, and shows the two side by side.
 
 The machines this runs on are shared and noisy, so every time is the median
-of several runs, and times are compared with a yardstick measured in the
+of several runs, and CPU times are compared with yardsticks measured in the
 same run rather than read on their own.
 
-Usage: bench/frame_cost.py [BUILD_DIR]   (default: build/bench)
-Needs: python3 and strace; the bench preset built.
+Usage: bench/frame_cost.py [BUILD_DIR] [--before OLD_BINARY]  (default: build/bench)
+Needs: python3, strace and libvterm (Debian: libvterm0); the bench preset built.
 """
 import os
-import pty
-import re
-import select
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
-import fcntl
 import time
 
+from played import Played
+
 RUNS = 5
-SECONDS = 4.0
+PLAY_SECONDS = 4.0
+PARKED_SECONDS = 3.0
+SLOW_LINK = 960  # bytes a second: a 9600-baud serial line
 ARROWS = [b"\x1b[C", b"\x1b[B", b"\x1b[D", b"\x1b[A"]
+RIGHT, DOWN, UP, CTRL_C = b"\x1b[C", b"\x1b[B", b"\x1b[A", b"\x03"
+
+# The maze: "@" starts at row 1, column 2 and steps left to column 1. Row 1
+# is open to column 26; from there column 26 is open down to row 4.
+START, RUN_END, COLUMN_END = (1, 1), (1, 26), (4, 26)
+RUN_CELLS = 25
 
 
-def spawn(argv):
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.execv(argv[0], argv)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
-    return pid, fd
+def started(argv, read_limit=None):
+    game = Played(argv, read_limit)
+    if game.until(lambda: game.score() == 0 and game.player() is not None) is None:
+        game.close()
+        sys.exit(f"{argv[0]}: no first frame")
+    return game
 
 
-def peak_memory_kib(pid):
-    """The process's own high-water mark; the rusage figure would also count
-    the Python process it was forked from."""
-    try:
-        with open(f"/proc/{pid}/status") as status:
-            for line in status:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def cpu_seconds(pid):
-    """CPU time of the process so far, to the nanosecond, plus that of the
-    children it has waited for (the baseline's shells), to the clock tick."""
-    with open(f"/proc/{pid}/schedstat") as schedstat:
-        own = int(schedstat.read().split()[0]) / 1e9
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    children = (int(fields[13]) + int(fields[14])) / os.sysconf("SC_CLK_TCK")
-    return own + children
-
-
-def play(argv, seconds, with_keys):
-    """Runs argv in a pseudo-terminal; returns (frames, cpu seconds, peak KiB)
-    for the steady play after the first frame, start-up left aside."""
-    pid, fd = spawn(argv)
-    output = bytearray()
-    end = time.monotonic() + seconds
-    next_key = time.monotonic()
-    keys = 0
-    first = None  # (frames, cpu) when the first frame was seen
-    while time.monotonic() < end:
-        if with_keys and time.monotonic() >= next_key:
-            os.write(fd, ARROWS[keys % len(ARROWS)])
-            keys += 1
-            next_key += 0.05
-        ready, _, _ = select.select([fd], [], [], 0.01)
-        if ready:
-            try:
-                output += os.read(fd, 65536)
-            except OSError:
+def counting_calls(game, action):
+    """Runs `action` with strace counting the game's system calls meanwhile."""
+    with tempfile.TemporaryDirectory() as folder:
+        summary = os.path.join(folder, "summary")
+        tracer = subprocess.Popen(["strace", "-c", "-f", "-p", str(game.pid), "-o", summary],
+                                  stderr=subprocess.PIPE, text=True)
+        for line in tracer.stderr:  # attached once it says so
+            if "attached" in line:
                 break
-        if first is None and b"Scor: " in output:
-            first = (output.count(b"Scor: "), cpu_seconds(pid))
-    frames = output.count(b"Scor: ") - first[0]
-    cpu = cpu_seconds(pid) - first[1]
-    peak = peak_memory_kib(pid)
-    # The whole process group: under strace, the game as well as strace.
-    os.killpg(pid, signal.SIGTERM)
-    os.waitpid(pid, 0)
-    os.close(fd)
-    return frames, cpu, peak
+        action()
+        tracer.send_signal(signal.SIGINT)
+        tracer.wait()
+        with open(summary) as lines:
+            totals = [line for line in lines if line.rstrip().endswith("total")]
+    fields = totals[0].split() if totals else []
+    return int(fields[3]) if len(fields) >= 5 else 0
 
 
-def cpu_per_frame(argv, with_keys, frames_in=None):
-    """Median CPU time per frame. A program that draws no frames is given
-    the game's frame count over the same time (`frames_in` seconds per frame)."""
-    samples = []
-    peaks = []
+def parked(argv):
+    """A game still against a wall with no key: what a second of it costs."""
+    game = started(argv)
+    game.still()
+    # Attaching strace wakes the game itself, so its wake-ups are counted
+    # over a window of their own.
+    before = (game.written(), game.wakeups())
+    game.pump(PARKED_SECONDS)
+    written, wakeups = game.written() - before[0], game.wakeups() - before[1]
+    calls = counting_calls(game, lambda: game.pump(PARKED_SECONDS))
+    game.close()
+    return written / PARKED_SECONDS, calls / PARKED_SECONDS, wakeups / PARKED_SECONDS
+
+
+def run(argv):
+    """One run to the right along row 1: bytes and system calls per move."""
+    game = started(argv)
+    game.still()
+    before = game.written()
+    calls = counting_calls(game, lambda: (game.type(RIGHT), game.until(game.at(RUN_END))))
+    written = game.written() - before
+    game.close()
+    return written / RUN_CELLS, calls / RUN_CELLS
+
+
+def cpu_per_second(argv):
+    """Median CPU time per second of play with an arrow every frame."""
+    samples, peaks = [], []
     for _ in range(RUNS):
-        frames, cpu, peak = play(argv, SECONDS, with_keys)
-        if frames_in:
-            frames = SECONDS / frames_in
-        samples.append(cpu / max(frames, 1))
-        peaks.append(peak)
+        game = started(argv)
+        start = game.cpu()
+        end = time.monotonic() + PLAY_SECONDS
+        keys = 0
+        while time.monotonic() < end:
+            game.type(ARROWS[keys % len(ARROWS)])
+            keys += 1
+            game.pump(0.05)
+        samples.append((game.cpu() - start) / PLAY_SECONDS)
+        peaks.append(game.peak_kib())
+        game.close()
     return statistics.median(samples), max(peaks)
 
 
-def time_to_first_frame(argv, marker):
+def key_to_move(argv, samples=20):
+    """From a game standing still, the median time from a key to its move
+    on the screen: down column 26 and back up, one key each way."""
+    game = started(argv)
+    game.type(RIGHT)
+    game.until(game.at(RUN_END))
+    times = []
+    for sample in range(samples):
+        game.still()
+        key, first = (DOWN, (2, 26)) if sample % 2 == 0 else (UP, (3, 26))
+        game.type(key)
+        took = game.until(game.at(first), 5)
+        if took is not None:
+            times.append(took)
+        game.until(game.at(COLUMN_END if key == DOWN else RUN_END))
+    game.close()
+    return statistics.median(times) if times else float("nan")
+
+
+def slow_link(argv):
+    """Through a terminal side that reads SLOW_LINK bytes a second: moves a
+    second on a 25-cell run, and how long after Ctrl-C the user's own
+    screen comes back."""
+    game = started(argv, SLOW_LINK)
+    game.still(quiet=1.0)
+    game.type(RIGHT)
+    took = game.until(game.at(RUN_END), 60)
+    moves = RUN_CELLS / took if took else float("nan")
+    game.type(CTRL_C)
+    back = game.until(lambda: b"\x1b[?1049l" in game.received, 60)
+    game.close()
+    return moves, back
+
+
+def first_frame(argv):
     samples = []
     for _ in range(RUNS * 4):
         start = time.monotonic()
-        pid, fd = spawn(argv)
-        output = bytearray()
-        while marker not in output:
-            ready, _, _ = select.select([fd], [], [], 5)
-            if not ready:
-                break
-            try:
-                output += os.read(fd, 65536)
-            except OSError:
-                break
+        game = Played(argv)
+        game.until(lambda: b"Scor: 0" in game.received, 5)
         samples.append(time.monotonic() - start)
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        os.waitpid(pid, 0)
-        os.close(fd)
+        game.close()
     return statistics.median(samples)
 
 
-CALL = re.compile(r"^\d+\s+(\w+)\((\d*)(.*)=\s*(-?\d+)")
-
-
-def system_calls(argv, with_keys):
-    """Steady play under strace: calls per frame by kind, writes and bytes."""
-    with tempfile.TemporaryDirectory() as folder:
-        trace = os.path.join(folder, "trace")
-        play(["/usr/bin/strace", "-f", "-s", "512", "-o", trace, "--"] + argv, SECONDS, with_keys)
-        with open(trace, errors="replace") as lines:
-            calls = [CALL.match(line) for line in lines]
-    calls = [c for c in calls if c]
-    frames = [i for i, c in enumerate(calls)
-              if c.group(1) == "write" and c.group(2) == "1" and "Scor" in c.group(3)]
-    # From the third frame to the last: start-up and the way out left aside.
-    window = calls[frames[2]:frames[-1]]
-    count = len(frames) - 3
-    kinds = {}
-    for c in window:
-        kinds[c.group(1)] = kinds.get(c.group(1), 0) + 1
-    writes = [c for c in window if c.group(1) == "write"]
-    written = sum(max(int(c.group(4)), 0) for c in writes)
-    return ({k: v / count for k, v in sorted(kinds.items())}, len(writes) / count,
-            written / count)
+def measure(game):
+    figures = {}
+    figures["parked"] = parked(game)
+    figures["run"] = run(game)
+    figures["cpu"], figures["peak"] = cpu_per_second(game)
+    figures["key"] = key_to_move(game)
+    figures["slow"] = slow_link(game)
+    figures["first"] = first_frame(game)
+    return figures
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build/bench"
+    arguments = sys.argv[1:]
+    before = None
+    if "--before" in arguments:
+        at = arguments.index("--before")
+        before = arguments[at + 1]
+        del arguments[at:at + 2]
+    build = arguments[0] if arguments else "build/bench"
     game = [os.path.join(build, "labirint")]
     baseline = [os.path.join(build, "bench", "labirint_baseline")]
     trivial = [os.path.join(build, "bench", "labirint_trivial")]
-    sleeper = [os.path.join(build, "bench", "labirint_sleeper")]
-    for program in (game, baseline, trivial, sleeper):
+    for program in [game, baseline, trivial] + ([[before]] if before else []):
         if not os.access(program[0], os.X_OK):
             sys.exit(f"{program[0]} is missing: cmake --preset bench && cmake --build --preset bench")
 
-    rows = []
-    for label, keys in (("no keys", False), ("arrow keys", True)):
-        ours, peak = cpu_per_frame(game, keys)
-        theirs, _ = cpu_per_frame(baseline, keys)
-        floor, _ = cpu_per_frame(sleeper, keys, frames_in=0.05)
-        kinds, writes, written = system_calls(game, keys)
-        rows.append((label, ours, theirs, kinds, writes, written, peak, floor))
+    measured = [("now", measure(game))]
+    if before:
+        measured.insert(0, ("before", measure([before])))
+    base_cpu, _ = cpu_per_second(baseline)
+    start = first_frame(trivial)
 
-    first = time_to_first_frame(game, b"Scor: 0")
-    start = time_to_first_frame(trivial, b"Scor: 0")
+    def row(label, show, target=""):
+        print(f"| {label} | " + " | ".join(show(f) for _, f in measured) + f" | {target} |")
 
-    print("| figure | no keys | arrow keys | target |")
-    print("|---|---|---|---|")
-    print("| CPU time per frame, labirint | " +
-          " | ".join(f"{r[1] * 1e6:.1f} µs" for r in rows) + " | |")
-    print("| CPU time per frame, baseline (shell clear, line flushes) | " +
-          " | ".join(f"{r[2] * 1e6:.0f} µs" for r in rows) + " | |")
-    print("| labirint / baseline | " +
-          " | ".join(f"1/{r[2] / r[1]:.0f}" for r in rows) + " | at most 1/100 |")
-    print("| CPU time per 50 ms sleep, a program that only sleeps | " +
-          " | ".join(f"{r[7] * 1e6:.1f} µs" for r in rows) + " | |")
-    print("| labirint / that floor | " +
-          " | ".join(f"{r[1] / r[7]:.2f}" for r in rows) + " | |")
-    print("| system calls per frame | " +
-          " | ".join(f"{sum(r[3].values()):.2f} (" +
-                     ", ".join(f"{k} {v:.2f}" for k, v in r[3].items()) + ")" for r in rows) +
-          " | at most 3 |")
-    print("| writes per frame | " + " | ".join(f"{r[4]:.2f}" for r in rows) + " | at most 1 |")
-    print("| bytes written per frame | " + " | ".join(f"{r[5]:.0f}" for r in rows) +
-          " | at most 320 |")
-    print("| peak resident memory | " + " | ".join(f"{r[6] / 1024:.1f} MiB" for r in rows) +
-          " | at most 4 MiB |")
-    print(f"| time to first frame / trivial program's start-up | "
-          f"{first * 1e3:.2f} ms / {start * 1e3:.2f} ms = {first / start:.2f} | | at most 3 |")
+    print("| figure | " + " | ".join(name for name, _ in measured) + " | target |")
+    print("|---|" + "---|" * len(measured) + "---|")
+    row("standing still: bytes written a second", lambda f: f"{f['parked'][0]:.0f}", "0")
+    row("standing still: system calls a second", lambda f: f"{f['parked'][1]:.1f}", "0")
+    row("standing still: wake-ups a second", lambda f: f"{f['parked'][2]:.1f}", "0")
+    row(f"a {RUN_CELLS}-cell run: bytes per move", lambda f: f"{f['run'][0]:.1f}", "at most 40")
+    row(f"a {RUN_CELLS}-cell run: system calls per move", lambda f: f"{f['run'][1]:.2f}")
+    row("CPU per second of play, an arrow every frame", lambda f: f"{f['cpu'] * 1e3:.2f} ms")
+    row("the same, baseline (shell clear, line flushes)", lambda f: f"{base_cpu * 1e3:.0f} ms")
+    row("labirint / baseline", lambda f: f"1/{base_cpu / f['cpu']:.0f}", "at most 1/100")
+    row("standing still, key to move on screen (median)", lambda f: f"{f['key'] * 1e3:.1f} ms",
+        "under 10 ms")
+    row(f"through {SLOW_LINK} bytes/s: moves a second", lambda f: f"{f['slow'][0]:.1f}", "20")
+    row(f"through {SLOW_LINK} bytes/s: Ctrl-C to the user's screen",
+        lambda f: f"{f['slow'][1]:.2f} s" if f["slow"][1] is not None else "never")
+    row("peak resident memory", lambda f: f"{f['peak'] / 1024:.1f} MiB", "at most 4 MiB")
+    row("time to first frame / trivial program's start-up",
+        lambda f: f"{f['first'] * 1e3:.1f} ms / {start * 1e3:.1f} ms = {f['first'] / start:.2f}",
+        "at most 3")
 
 
 if __name__ == "__main__":
