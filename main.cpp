@@ -79,6 +79,7 @@ int main(int argc, char* argv[]) {
     cadru.reserve(512);
     // Against a wall, with the same direction as before and no key waiting,
     // the next frame would be this one again: wait for a change instead.
+    // A key waiting is paced like any move, never taken in a busy loop.
     bool oprit = false;
     for (;;) {
         cadru.clear();
@@ -105,7 +106,7 @@ int main(int argc, char* argv[]) {
         }
         // The keys are read after the pause, not before it: a key pressed
         // while a frame is on screen acts on the cell that frame shows.
-        if (!incape || oprit) {
+        if (!incape || (oprit && !platform::keyWaiting())) {
             if (!platform::waitForChange()) {
                 platform::end();
                 std::fprintf(stderr, "labirint: the input has ended and nothing can change\n");

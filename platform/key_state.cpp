@@ -39,9 +39,12 @@ bool isDown(Key key) {
 }
 
 bool pressWaiting() {
-    for (const bool pressed : pressedSinceQuery) {
-        if (pressed) {
+    for (int i = 0; i < keyCount; ++i) {
+        if (pressedSinceQuery[i]) {
             return true;
+        }
+        if (down[i]) {
+            return false;
         }
     }
     return false;

@@ -17,7 +17,9 @@ void noteUp(Key key);
 
 bool queryKey(Key key);
 bool isDown(Key key); // as far as releases are reported
-// A press not yet taken by a query: the next poll may steer with it.
+// A press not yet taken by a query, of a key that comes, in the order of
+// Key, before every key held down: the next poll would take it. A press
+// behind a held key waits for that key's release, which is news of its own.
 bool pressWaiting();
 void forgetKeys();
 

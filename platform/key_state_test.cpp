@@ -67,10 +67,25 @@ TEST_F(KeyState, OnlyAPressNotYetTakenIsWaiting) {
     EXPECT_TRUE(queryKey(Key::Up));
     platform::noteDown(Key::Up); // auto-repeat
     EXPECT_FALSE(platform::pressWaiting());
+    platform::noteUp(Key::Up);
     platform::notePress(Key::Right);
     EXPECT_TRUE(platform::pressWaiting());
     EXPECT_TRUE(queryKey(Key::Right));
     EXPECT_FALSE(platform::pressWaiting());
+}
+
+// Up held wins every poll, so a press of a later key cannot steer until Up
+// is released; a press of Up itself, earlier than nothing, can.
+TEST_F(KeyState, APressBehindAHeldKeyIsNotWaitingUntilItsRelease) {
+    platform::noteDown(Key::Up);
+    EXPECT_TRUE(queryKey(Key::Up));
+    platform::noteDown(Key::Right);
+    EXPECT_FALSE(platform::pressWaiting());
+    platform::noteUp(Key::Up);
+    EXPECT_TRUE(platform::pressWaiting());
+    platform::noteDown(Key::Down);
+    EXPECT_FALSE(queryKey(Key::Up));
+    EXPECT_TRUE(platform::pressWaiting()); // Down before Right, and pressed
 }
 
 TEST_F(KeyState, ForgettingDropsPressesAndHeldKeys) {

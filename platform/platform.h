@@ -8,6 +8,7 @@
 
 namespace platform {
 
+// In the order in which the game polls them: the first one pressed wins.
 enum class Key { Up, Down, Left, Right };
 
 // Takes the terminal for the game: a screen of its own, keys read as they
@@ -45,12 +46,16 @@ bool keyPressed(Key key);
 // Sleeps for `milliseconds`, then takes in the keys typed meanwhile.
 void pause(int milliseconds);
 
+// True when the next poll of the keys, in their order, would take a press
+// not yet taken: one that comes before every key held down.
+bool keyWaiting();
+
 // In place of pause() when the next frame cannot differ from the one shown
-// unless something happens: waits, with no timeout and at no cost, until a
-// key arrives, the window is resized, the game is continued after a stop or
-// the screen is to be drawn anew, and takes in the keys. Returns at once
-// when a key press is already waiting to be taken. False when nothing can
-// ever change again: the input is not a terminal and has ended.
+// unless something happens (no key is waiting): waits, with no timeout and
+// at no cost, until a key arrives, the window is resized, the game is
+// continued after a stop or the screen is to be drawn anew, and takes in the
+// keys. False when nothing can ever change again: the input is not a
+// terminal and has ended.
 bool waitForChange();
 
 // Shows `prompt` under the last frame, forgets the keys typed so far and

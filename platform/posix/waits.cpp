@@ -21,8 +21,12 @@ void posix::waitForInput() {
     }
 }
 
+bool keyWaiting() {
+    return pressWaiting();
+}
+
 bool waitForChange() {
-    if (!pressWaiting() && !comeBackIfResumed()) {
+    if (!comeBackIfResumed()) {
         waitForInput();
         comeBackIfResumed();
     }
