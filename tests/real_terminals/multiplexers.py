@@ -2,7 +2,9 @@
 each started detached with a server of its own, typed into and read through
 its own commands."""
 import os
+import select
 import subprocess
+import time
 
 import session
 import waiting
@@ -20,7 +22,10 @@ def run(command, env, **options):
 
 class Tmux:
     """tmux with its default options (no configuration file): among them
-    scroll-on-clear, which keeps a cleared screen in the history."""
+    scroll-on-clear, which keeps a cleared screen in the history. It is
+    typed into and read through a client attached in control mode, kept
+    for the whole game: a command costs no process start, so that a frame
+    that shows for 50 ms can be seen and answered in time."""
 
     name = "tmux"
     reports_releases = False
@@ -32,21 +37,66 @@ class Tmux:
         run([*self.tmux, "new-session", "-d", "-x", str(session.COLUMNS),
              "-y", str(session.LINES), "--", *argv], self.env)
         self.started = True
+        # The client neither sizes the window nor gets the pane's output:
+        # it only asks.
+        self.control = subprocess.Popen(
+            [*self.tmux, "-C", "attach-session", "-f", "no-output,ignore-size"], env=self.env,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.unread = b""
+
+    def command(self, line):
+        """The output of one tmux command, sent through the control client."""
+        self.control.stdin.write(line.encode() + b"\n")
+        self.control.stdin.flush()
+        output = None
+        deadline = time.monotonic() + waiting.COMMAND
+        while True:
+            while b"\n" not in self.unread:
+                left = deadline - time.monotonic()
+                out = self.control.stdout.fileno()
+                if left <= 0 or not select.select([out], [], [], left)[0]:
+                    raise waiting.Timeout(f"tmux did not answer {line!r}")
+                chunk = os.read(out, 65536)
+                if not chunk:
+                    raise subprocess.SubprocessError(f"tmux's control client quit at {line!r}")
+                self.unread += chunk
+            text, self.unread = self.unread.split(b"\n", 1)
+            text = text.decode("utf-8", "replace")
+            # The output of a command this client sent is framed by %begin
+            # and %end (or %error) lines whose flags, their last field, are
+            # 1; notifications and the attach's own block come in between.
+            guard = text.split()
+            if guard[:1] == ["%begin"] and guard[3:4] == ["1"]:
+                output = []
+            elif output is not None and guard[:1] in (["%end"], ["%error"]) and \
+                    guard[3:4] == ["1"]:
+                if guard[0] == "%error":
+                    raise subprocess.SubprocessError(f"tmux: {line}: {' '.join(output)}")
+                return output
+            elif output is not None:
+                output.append(text)
 
     def tap(self, key):
-        run([*self.tmux, "send-keys", TMUX_KEYS[key]], self.env)
+        self.command(f"send-keys {TMUX_KEYS[key]}")
 
     def screen(self):
-        return run([*self.tmux, "capture-pane", "-p"], self.env).splitlines()
+        return self.command("capture-pane -p")
 
     def scrollback(self):
-        return int(run([*self.tmux, "display-message", "-p", "#{history_size}"], self.env))
+        return int(self.command("display-message -p '#{history_size}'")[0])
 
     def stop(self):
         if getattr(self, "started", False):
             subprocess.run([*self.tmux, "kill-server"], env=self.env, capture_output=True,
                            timeout=waiting.COMMAND)
             self.started = False
+        control = getattr(self, "control", None)
+        if control is not None:
+            # The server's end ends the client.
+            control.stdin.close()
+            control.wait(timeout=waiting.COMMAND)
+            control.stdout.close()
+            self.control = None
 
 
 class Screen:
@@ -90,7 +140,22 @@ class Screen:
             return file.read().splitlines()
 
     def screen(self):
-        return self.hardcopy()[-session.LINES :]
+        # The screen alone needs no query to know the copy is done, which
+        # would start a second process per read: screen writes the copy in
+        # one go, every line of the screen, blank ones too.
+        if os.path.exists(self.copy):
+            os.remove(self.copy)
+        self.command("hardcopy", self.copy)
+
+        def whole():
+            try:
+                with open(self.copy, encoding="utf-8", errors="replace") as file:
+                    text = file.read()
+            except FileNotFoundError:
+                return None
+            return text.splitlines() if text.count("\n") >= session.LINES else None
+        # Polled often: a frame shows for 50 ms.
+        return waiting.until("GNU screen's hardcopy", whole, waiting.COMMAND, waiting.FAST_POLL)
 
     def scrollback(self):
         return len(self.hardcopy()) - session.LINES
