@@ -1,9 +1,13 @@
 """The terminals that live inside a server process: tmux and GNU screen,
 each started detached with a server of its own, typed into and read through
 its own commands."""
+import fcntl
 import os
 import select
+import struct
 import subprocess
+import termios
+import threading
 import time
 
 import session
@@ -12,6 +16,8 @@ import waiting
 # What each multiplexer sends for a key name.
 SCREEN_KEYS = {"Up": "\033[A", "Down": "\033[B", "Right": "\033[C", "Left": "\033[D",
                "ctrl+c": "\003"}
+# F12 as xterm sends it, which the client's terminal stands for.
+COPY_KEY = b"\033[24~"
 TMUX_KEYS = {"Up": "Up", "Down": "Down", "Right": "Right", "Left": "Left", "ctrl+c": "C-c"}
 
 
@@ -101,10 +107,15 @@ class Tmux:
 
 class Screen:
     """GNU screen with Debian's /etc/screenrc and the suite's screenrc,
-    which turns the alternate screen on (see there why)."""
+    which turns the alternate screen on (see there why). It is typed into
+    through a client attached on a terminal of the harness's own, as a user
+    types into the terminal screen runs in, and its screen copied at a key
+    typed there: `screen -X` starts a process per command, most of a
+    frame's 50 ms on a busy machine."""
 
     name = "screen"
     reports_releases = False
+    client = None
 
     def start(self, folder, argv):
         self.env = dict(os.environ, SCREENDIR=os.path.join(folder, "screen"))
@@ -116,6 +127,40 @@ class Screen:
              *argv], self.env)
         self.started = True
         waiting.until("GNU screen's session", self.answers, waiting.START)
+        self.attach()
+
+    def attach(self):
+        self.keyboard, client_side = os.openpty()
+        fcntl.ioctl(client_side, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", session.LINES, session.COLUMNS, 0, 0))
+        self.client = subprocess.Popen(
+            [*self.screen_, "-x"], stdin=client_side, stdout=client_side, stderr=client_side,
+            env=dict(self.env, TERM="xterm"), start_new_session=True,
+            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(client_side)
+        self.drawn = threading.Event()
+        # What screen draws on this terminal is not looked at, but must be
+        # read, or screen would wait for room to draw more.
+        self.drain = threading.Thread(target=self.read_display, daemon=True)
+        self.drain.start()
+        waiting.until("GNU screen's attached client drawing", self.drawn.is_set, waiting.START)
+        # The screen is copied at a key typed on the client, which screen
+        # keeps from the program, as xterm's is: `screen -X hardcopy`
+        # would start a process per read. Each copy shows a message on the
+        # client's terminal, and screen holds the program's output while a
+        # message shows, a second by default: none is held here.
+        self.command("msgminwait", "0")
+        self.command("msgwait", "0")
+        self.command("bindkey", COPY_KEY.decode(), "hardcopy", self.copy)
+
+    def read_display(self):
+        while True:
+            try:
+                if not os.read(self.keyboard, 65536):
+                    return
+            except OSError:  # the client has gone, and its terminal with it
+                return
+            self.drawn.set()
 
     def answers(self):
         """True once the session has dealt with every command sent before:
@@ -127,7 +172,7 @@ class Screen:
         run([*self.screen_, "-X", *args], self.env)
 
     def tap(self, key):
-        self.command("stuff", SCREEN_KEYS[key])
+        os.write(self.keyboard, SCREEN_KEYS[key].encode())
 
     def hardcopy(self):
         """The scrollback, then the screen, every line of it."""
@@ -140,14 +185,13 @@ class Screen:
             return file.read().splitlines()
 
     def screen(self):
-        # The screen alone needs no query to know the copy is done, which
-        # would start a second process per read: screen writes the copy in
-        # one go, every line of the screen, blank ones too.
         if os.path.exists(self.copy):
             os.remove(self.copy)
-        self.command("hardcopy", self.copy)
+        os.write(self.keyboard, COPY_KEY)
 
         def whole():
+            # screen writes the copy in one go, every line of the screen,
+            # blank ones too.
             try:
                 with open(self.copy, encoding="utf-8", errors="replace") as file:
                     text = file.read()
@@ -165,3 +209,13 @@ class Screen:
             subprocess.run([*self.screen_, "-X", "quit"], env=self.env, capture_output=True,
                            timeout=waiting.COMMAND)
             self.started = False
+        if self.client is not None:
+            # The session's end ends the client, unless it never attached.
+            try:
+                self.client.wait(timeout=waiting.COMMAND)
+            except subprocess.TimeoutExpired:
+                self.client.kill()
+                self.client.wait()
+            self.drain.join(timeout=waiting.COMMAND)
+            os.close(self.keyboard)
+            self.client = None
