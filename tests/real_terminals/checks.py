@@ -70,6 +70,7 @@ def reach(session, why, cell, score=None):
 
 
 def at_rest(session, why):
+    """Waits for the game to wait for a key: whatever it shows now stays."""
     pid = session.game_pid()
     try:
         waiting.until(f"{why}: the game waiting for a key", lambda: processes.waits_untimed(pid),

@@ -48,7 +48,7 @@ def play(terminal, game, failures, notes):
                     try:
                         step.run(session)
                     except (Failed, waiting.Timeout, OSError, ValueError) as error:
-                        notes.append(f"{terminal.name}: {step.what} not measured: {error}")
+                        notes.append(f"{terminal.name}, {step.what}: {error}")
                 continue
             check = step
             if check.releases_only and not terminal.reports_releases:
@@ -138,8 +138,10 @@ def main():
     print_table(["terminal"] + columns,
                 [[name] + [cells[column][0] for column in columns] for name, cells in rows])
     print_figures(figures)
-    for note in notes:
-        print(f"- {note}")
+    if notes:
+        print("\nNot measured:")
+        for note in notes:
+            print(f"- {note}")
     if failures:
         print("\nFailures:")
         for failure in failures:
