@@ -44,7 +44,9 @@ def play(terminal, game, failures, notes):
         lost = None
         for step in STEPS:
             if isinstance(step, Measure):
-                if getattr(terminal, step.attribute, False) and not lost:
+                if getattr(terminal, step.attribute, False) and lost:
+                    notes.append(f"{terminal.name}, {step.what}: the game was lost before")
+                elif getattr(terminal, step.attribute, False):
                     try:
                         step.run(session)
                     except (Failed, waiting.Timeout, OSError, ValueError) as error:
