@@ -1,21 +1,50 @@
 """The checks every terminal goes through, in the order a player meets them,
-on one game per terminal. Each takes the Session and returns what its cell
-in the result table shows, or raises Failed.
+on one game per terminal, and the figures measured between them. A check
+takes the Session and returns what its cell in the result table shows, or
+raises Failed; a measurement leaves its figures in session.figures.
 
-The maze, by row and column: the player starts at row 1, column 2 and runs
-left to column 1 at once. Row 4 is open from column 1 to 26, with 11 dots
-at columns 16 to 26; columns 1 to 17 of rows 1 to 3 are open, and so is all
-of row 1, with a dot at column 26; column 26 is open from row 1 to row 4,
-with dots at rows 2 and 3."""
+The maze, by row and column:
+
+              1         2
+    0123456789012345678901234567
+    ############################  0
+    #                         .#  1
+    #                     .###.#  2
+    #                 ####.###.#  3
+    #               ...........#  4
+    #######.#############.######  5
+    #..#....................#..#  6
+    #....##################....#  7
+    ############################  8
+
+The player starts at row 1, column 2 and runs left to column 1 at once,
+where it stops. The game draws a frame, waits 50 ms and only then reads
+the keys, so a key typed while a frame is on the screen acts on the cell
+that frame shows. A game that cannot change ("@" against a wall, no key)
+waits for input in pselect6 with no timeout, and writes nothing."""
 import dataclasses
 import re
+import statistics
 import time
 
+import processes
 import waiting
 from session import describe, find_frame, settled
 
-PLAY_SECONDS = 3.0
 INTERRUPTED = 130  # the status a shell reports for a job killed by SIGINT
+# Row 4 runs over the opening of row 5 at column 21: Down there turns "@"
+# down, to row 6, where the wall of row 7 stops it.
+TURN = (4, 21)
+TURNED = ((5, 21), (6, 21))
+SIGHT_ATTEMPTS = 3
+FRAME = 0.05  # seconds: the game's pause between a frame and its reading the keys
+# The part of that pause the harness may take to see a frame and type; the
+# rest is the terminal's, to show the frame and pass the key on.
+HARNESS_SHARE = FRAME / 2
+# A terminal's own CPU time is measured over this long, with the game
+# waiting at no cost and then with `sleep` in its place.
+CPU_WINDOW = 5.0
+CPU_FIGURES = f"CPU over {CPU_WINDOW:g} s, % of one core"
 
 
 class Failed(Exception):
@@ -29,15 +58,32 @@ class Lost(Failed):
 
 
 def reach(session, why, cell, score=None):
-    """Waits for "@" at `cell` (and the score, if given)."""
+    """Waits for "@" at `cell` (and the score, if given); returns the frame."""
     want = f"'@' at row {cell[0]}, column {cell[1]}"
     if score is not None:
         want += f", Scor: {score}"
     try:
-        session.wait_frame(f"{why}: {want}", lambda frame: frame.player == cell and
-                           (score is None or frame.score == score))
+        return session.wait_frame(f"{why}: {want}", lambda frame: frame.player == cell and
+                                  (score is None or frame.score == score))
     except waiting.Timeout as timeout:
         raise Failed(str(timeout)) from None
+
+
+def at_rest(session, why):
+    """Waits for the game to wait for a key: whatever it shows now stays."""
+    pid = session.game_pid()
+    try:
+        waiting.until(f"{why}: the game waiting for a key", lambda: processes.waits_untimed(pid),
+                      waiting.STATE)
+    except waiting.Timeout as timeout:
+        raise Failed(f"{timeout}; {session.game_state()}") from None
+
+
+def score_now(session):
+    frame = session.frame()
+    if frame is None:
+        raise Failed("no maze on the screen")
+    return frame.score
 
 
 def first_frame(session):
@@ -47,33 +93,190 @@ def first_frame(session):
                            frame.player[0] == 1, waiting.START)
     except waiting.Timeout as timeout:
         raise Lost(str(timeout)) from None
-    session.first_frame_at = time.monotonic()
     return "ok"
 
 
 def steering(session):
+    # A key typed while the first frame shows would act on row 1, column 2.
+    reach(session, "the start: '@' runs left and stops", (1, 1), 0)
     for key, cell, score in (("Down", (4, 1), 0), ("Right", (4, 26), 110), ("Left", (4, 1), 110)):
         session.terminal.tap(key)
         reach(session, f"{key} typed", cell, score)
     return "ok"
 
 
+@dataclasses.dataclass(frozen=True)
+class Attempt:
+    seen: bool  # a read of the screen showed "@" at TURN
+    turned: bool
+    stop: tuple  # where "@" came to rest after Down, or passed TURN
+    apart: float  # seconds between the read before and the end of the one that saw it
+    lag: float  # seconds from the end of that read to the key sent
+    # Seconds from Right sent to the end of the first read that showed "@"
+    # moved: the game, waiting at no cost, moves as the key comes, so this
+    # is the terminal's way in and out, and the harness's read.
+    round_trip: float
+
+    @property
+    def trial(self):
+        """Whether it tried the terminal. A turn always did. A miss did if
+        the harness saw the frame and typed within its share of the pause,
+        or if its reads, no further apart than a frame shows, never saw the
+        frame: the terminal then showed it for less than a frame, or not
+        at all. Otherwise the harness, slowed down, may have missed on its
+        own."""
+        if self.seen:
+            return self.turned or self.apart + self.lag <= HARNESS_SHARE
+        return self.apart <= FRAME
+
+    def __str__(self):
+        where = f"row {self.stop[0]}, column {self.stop[1]}"
+        if not self.seen:
+            return (f"no read showed '@' at column {TURN[1]} (reads {self.apart * 1000:.0f} ms "
+                    f"apart); the next showed it at {where}")
+        return (f"'@' seen at column {TURN[1]} (reads {self.apart * 1000:.1f} ms apart), "
+                f"Down sent {self.lag * 1000:.1f} ms after: " +
+                ("turned down" if self.turned else f"went on and stopped at {where}"))
+
+
+def attempt_turn(session):
+    """Runs "@" right along row 4 from column 1 and types Down the moment
+    a read of the screen shows it at TURN."""
+    keys = session.terminal
+    keys.tap("Right")
+    typed = before = time.monotonic()
+    deadline = typed + waiting.STATE
+    round_trip = None
+    while True:
+        start = time.monotonic()
+        frame = session.frame()
+        end = time.monotonic()
+        player = frame.player if frame else None
+        if round_trip is None and player and player != (4, 1):
+            round_trip = end - typed
+        if player == TURN:
+            keys.tap("Down")
+            sent = time.monotonic()
+            break
+        if player and player[0] == TURN[0] and player[1] > TURN[1]:
+            return Attempt(False, False, player, end - before, 0.0, round_trip)
+        if end > deadline:
+            raise Failed(f"Right typed at row 4, column 1: '@' not seen at or past column "
+                         f"{TURN[1]} of row 4 within {waiting.STATE} s; last seen: "
+                         f"{describe(frame)}; {session.game_state()}")
+        before = start
+
+    pid = session.game_pid()
+
+    def outcome(frame):
+        # Too late, "@" turns its direction down where no way leads down,
+        # and the game waits there.
+        return frame.player in TURNED or (
+            frame.player and frame.player[0] == TURN[0] and frame.player[1] > TURN[1] and
+            processes.waits_untimed(pid))
+    try:
+        frame = session.wait_frame("Down typed at column 21: '@' on its way down, or at rest "
+                                   "further on", outcome)
+    except waiting.Timeout as timeout:
+        raise Failed(str(timeout)) from None
+    return Attempt(True, frame.player in TURNED, frame.player, end - before, sent - end,
+                   round_trip)
+
+
+def turn_on_sight(session):
+    """A player steers by what the screen shows: Down, typed as soon as "@"
+    shows above the opening at row 5, column 21 while it runs right along
+    row 4, must take it down there, every time. The game reads the keys
+    50 ms after it sends the frame, so within those 50 ms the terminal must
+    show the frame and pass the key on; what the harness adds (the time
+    between two reads of the screen, and from a read to the key sent) is
+    reported beside. An attempt that missed because the harness was too
+    slow (see Attempt.trial) is made again, up to twice as many in all.
+    Starts and ends where steering left "@", at row 4, column 1."""
+    keys = session.terminal
+    attempts = []
+    while sum(attempt.trial for attempt in attempts) < SIGHT_ATTEMPTS and \
+            len(attempts) < 2 * SIGHT_ATTEMPTS:
+        # From rest, so that Right acts as it comes, not after a pause.
+        at_rest(session, "'@' at row 4, column 1")
+        attempt = attempt_turn(session)
+        attempts.append(attempt)
+        if attempt.turned:
+            reach(session, "'@' turned down at column 21", TURNED[-1])
+            keys.tap("Up")
+            reach(session, "Up typed below the opening", TURN)
+        keys.tap("Left")
+        reach(session, "Left typed", (4, 1))
+
+    trials = [attempt for attempt in attempts if attempt.trial]
+    turned = sum(attempt.turned for attempt in trials)
+    cell = f"{turned}/{len(trials)}"
+    session.figures["steering by sight"] = {
+        "turned": cell,
+        "harness too slow": str(len(attempts) - len(trials)),
+        "reads apart, ms": milliseconds([attempt.apart for attempt in attempts]),
+        "read to Down sent, ms": milliseconds([attempt.lag for attempt in attempts
+                                               if attempt.seen]),
+        "Right sent to '@' moving, ms": milliseconds([attempt.round_trip
+                                                      for attempt in attempts]),
+    }
+    if turned < len(trials) or len(trials) < SIGHT_ATTEMPTS:
+        raise Failed("; ".join(f"attempt {number}: {attempt}" +
+                               ("" if attempt.trial else " (the harness too slow: not counted)")
+                               for number, attempt in enumerate(attempts, 1)
+                               if not attempt.turned), cell + " FAIL")
+    return cell
+
+
+def milliseconds(seconds):
+    seconds = [value for value in seconds if value is not None]
+    if not seconds:
+        return "-"
+    return (f"median {statistics.median(seconds) * 1000:.1f}, "
+            f"max {max(seconds) * 1000:.1f}")
+
+
+def parked(session):
+    """With nothing to change ("@" at row 4, column 1, against the wall it
+    ran into, no key), the game waits for input at no cost: blocked in
+    pselect6 with no timeout, neither drawing nor polling."""
+    try:
+        at_rest(session, "'@' against the wall")
+    except Failed as failure:
+        raise Failed(str(failure), "no") from None
+    if session.frame() is None:
+        raise Failed("the maze left the screen while the game waits", "no")
+    return "yes"
+
+
 def held_keys(session):
     """What only a terminal that reports releases can show: the game knows
     which arrows are down. Starts where steering left "@", at row 4,
-    column 1; Right and Up go down together, so that Up is taken while "@"
-    is still under the open columns."""
+    column 1. Right and Up go down together, so that Up is taken while "@"
+    is still under the open columns. Against the wall of row 0, Up still
+    down, Right is pressed anew; once the game has read on, Up is let go,
+    and Right, down all along, must take over."""
     keys = session.terminal
+    score = score_now(session)
+    pid = session.game_pid()
     try:
         keys.press("Right", "Up")
         try:
             frame = session.wait_frame("Right and Up held: Up is taken, '@' goes up to row 1",
                                        lambda frame: frame.player and frame.player[0] == 1)
+            keys.type(("up", "Right"), ("down", "Right"))
+            read = processes.bytes_read(pid)
+            # The new press, or else the auto-repeats of Right, which now
+            # repeats: a game that stops reading here would never see Up
+            # let go.
+            waiting.until(f"Right pressed anew at row 1, column {frame.player[1]}, Up held: "
+                          "the game reading on", lambda: processes.bytes_read(pid) > read,
+                          waiting.STATE)
         except waiting.Timeout as timeout:
-            raise Failed(str(timeout)) from None
+            raise Failed(f"{timeout}; {session.game_state()}") from None
         keys.release("Up")
         reach(session, f"Up released at row 1, column {frame.player[1]}, Right still held: "
-              "Right takes over and runs", (1, 26), 120)
+              "Right takes over and runs, eating the dot at its end", (1, 26), score + 10)
     finally:
         # A key left down on the X server would repeat into the next terminal.
         keys.release("Right", "Up")
@@ -86,8 +289,9 @@ def release_and_tap(session):
     reach the game in one read. The new arrow must win for good. Starts
     where held_keys left "@", at row 1, column 26."""
     keys = session.terminal
+    score = score_now(session) + 20  # the dots at rows 2 and 3 of column 26
     try:
-        for key, cell, score in (("Down", (4, 26), 140), ("Left", (4, 1), 140)):
+        for key, cell in (("Down", (4, 26)), ("Left", (4, 1))):
             keys.tap(key)
             reach(session, f"{key} typed", cell, score)
         keys.press("Right")
@@ -97,19 +301,6 @@ def release_and_tap(session):
     finally:
         keys.release("Right")
     return "ok"
-
-
-def plays_on(session):
-    """At least PLAY_SECONDS of play since the first frame, with the game
-    drawing all along, so that the scrollback sees that many frames."""
-    def played():
-        if session.read("done") is not None:
-            raise Failed("the game ended by itself during play")
-        if session.frame() is None:
-            raise Failed("the maze left the screen during play")
-        return time.monotonic() - session.first_frame_at >= PLAY_SECONDS
-    waiting.until(f"{PLAY_SECONDS:g} s of play", played, PLAY_SECONDS + waiting.STATE)
-    return f"{time.monotonic() - session.first_frame_at:.1f} s"
 
 
 def ctrl_c(session):
@@ -165,21 +356,74 @@ def keyboard_flags(session):
     return "0"
 
 
+def cpu_window(session, pid):
+    """The CPU time of the terminal and of `pid` over CPU_WINDOW, in percent
+    of one core, and the bytes `pid` wrote meanwhile."""
+    terminal = session.terminal.pid
+    start = (time.monotonic(), processes.session_cpu_seconds(terminal),
+             processes.cpu_seconds(pid), processes.bytes_written(pid))
+    # A measurement over a window of time, not a wait for a state: nothing
+    # passes or fails by it.
+    time.sleep(CPU_WINDOW)
+    end = (time.monotonic(), processes.session_cpu_seconds(terminal),
+           processes.cpu_seconds(pid), processes.bytes_written(pid))
+    elapsed = end[0] - start[0]
+    return ((end[1] - start[1]) / elapsed * 100, (end[2] - start[2]) / elapsed * 100,
+            end[3] - start[3])
+
+
+def cpu_game_waiting(session):
+    pid = session.game_pid()
+    if not processes.waits_untimed(pid):
+        raise Failed(f"the game is not waiting at no cost; {session.game_state()}")
+    terminal, game, written = cpu_window(session, pid)
+    session.figures[CPU_FIGURES] = {
+        "terminal, game waiting": f"{terminal:.1f}",
+        "terminal, sleep": "not measured",
+        "game": f"{game:.1f}",
+        "bytes the game wrote": str(written),
+    }
+
+
+def cpu_sleep(session):
+    shell = int((session.read("shell.pid") or "").strip())
+    # The wrapper's shell ends as `sleep`, once it has read what the
+    # terminal answers after the game.
+    waiting.until("the shell after the game become `sleep`",
+                  lambda: processes.command_name(shell) == "sleep", waiting.STATE)
+    terminal, _, _ = cpu_window(session, shell)
+    session.figures.setdefault(CPU_FIGURES, {})["terminal, sleep"] = f"{terminal:.1f}"
+
+
 @dataclasses.dataclass(frozen=True)
 class Check:
     column: str
     run: object
     releases_only: bool = False
+    after: str = None  # the check whose last state this one starts from
 
 
-CHECKS = [
+@dataclasses.dataclass(frozen=True)
+class Measure:
+    """Figures, printed, never passed or failed, taken from the terminals
+    that have `attribute` true."""
+    what: str
+    run: object
+    attribute: str
+
+
+STEPS = [
     Check("first frame", first_frame),
     Check("steering", steering),
+    Check("turn on sight", turn_on_sight, after="steering"),
+    Check("parked", parked),
+    Measure("the CPU time with the game waiting", cpu_game_waiting, "cpu_measured"),
     Check("held keys", held_keys, releases_only=True),
-    Check("release, tap", release_and_tap, releases_only=True),
-    Check("play", plays_on),
+    Check("release, tap", release_and_tap, releases_only=True, after="held keys"),
     Check("Ctrl-C, tty", ctrl_c),
+    Measure("the CPU time with sleep", cpu_sleep, "cpu_measured"),
     Check("screen restored", screen_restored),
     Check("scrollback added", scrollback_added),
     Check("kbd flags after", keyboard_flags, releases_only=True),
 ]
+CHECKS = [step for step in STEPS if isinstance(step, Check)]

@@ -1,8 +1,14 @@
 """The terminals that live inside a server process: tmux and GNU screen,
 each started detached with a server of its own, typed into and read through
 its own commands."""
+import fcntl
 import os
+import select
+import struct
 import subprocess
+import termios
+import threading
+import time
 
 import session
 import waiting
@@ -10,6 +16,8 @@ import waiting
 # What each multiplexer sends for a key name.
 SCREEN_KEYS = {"Up": "\033[A", "Down": "\033[B", "Right": "\033[C", "Left": "\033[D",
                "ctrl+c": "\003"}
+# F12 as xterm sends it, which the client's terminal stands for.
+COPY_KEY = b"\033[24~"
 TMUX_KEYS = {"Up": "Up", "Down": "Down", "Right": "Right", "Left": "Left", "ctrl+c": "C-c"}
 
 
@@ -20,7 +28,10 @@ def run(command, env, **options):
 
 class Tmux:
     """tmux with its default options (no configuration file): among them
-    scroll-on-clear, which keeps a cleared screen in the history."""
+    scroll-on-clear, which keeps a cleared screen in the history. It is
+    typed into and read through a client attached in control mode, kept
+    for the whole game: a command costs no process start, so that a frame
+    that shows for 50 ms can be seen and answered in time."""
 
     name = "tmux"
     reports_releases = False
@@ -32,29 +43,79 @@ class Tmux:
         run([*self.tmux, "new-session", "-d", "-x", str(session.COLUMNS),
              "-y", str(session.LINES), "--", *argv], self.env)
         self.started = True
+        # The client neither sizes the window nor gets the pane's output:
+        # it only asks.
+        self.control = subprocess.Popen(
+            [*self.tmux, "-C", "attach-session", "-f", "no-output,ignore-size"], env=self.env,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.unread = b""
+
+    def command(self, line):
+        """The output of one tmux command, sent through the control client."""
+        self.control.stdin.write(line.encode() + b"\n")
+        self.control.stdin.flush()
+        output = None
+        deadline = time.monotonic() + waiting.COMMAND
+        while True:
+            while b"\n" not in self.unread:
+                left = deadline - time.monotonic()
+                out = self.control.stdout.fileno()
+                if left <= 0 or not select.select([out], [], [], left)[0]:
+                    raise waiting.Timeout(f"tmux did not answer {line!r}")
+                chunk = os.read(out, 65536)
+                if not chunk:
+                    raise subprocess.SubprocessError(f"tmux's control client quit at {line!r}")
+                self.unread += chunk
+            text, self.unread = self.unread.split(b"\n", 1)
+            text = text.decode("utf-8", "replace")
+            # The output of a command this client sent is framed by %begin
+            # and %end (or %error) lines whose flags, their last field, are
+            # 1; notifications and the attach's own block come in between.
+            guard = text.split()
+            if guard[:1] == ["%begin"] and guard[3:4] == ["1"]:
+                output = []
+            elif output is not None and guard[:1] in (["%end"], ["%error"]) and \
+                    guard[3:4] == ["1"]:
+                if guard[0] == "%error":
+                    raise subprocess.SubprocessError(f"tmux: {line}: {' '.join(output)}")
+                return output
+            elif output is not None:
+                output.append(text)
 
     def tap(self, key):
-        run([*self.tmux, "send-keys", TMUX_KEYS[key]], self.env)
+        self.command(f"send-keys {TMUX_KEYS[key]}")
 
     def screen(self):
-        return run([*self.tmux, "capture-pane", "-p"], self.env).splitlines()
+        return self.command("capture-pane -p")
 
     def scrollback(self):
-        return int(run([*self.tmux, "display-message", "-p", "#{history_size}"], self.env))
+        return int(self.command("display-message -p '#{history_size}'")[0])
 
     def stop(self):
         if getattr(self, "started", False):
             subprocess.run([*self.tmux, "kill-server"], env=self.env, capture_output=True,
                            timeout=waiting.COMMAND)
             self.started = False
+        control = getattr(self, "control", None)
+        if control is not None:
+            # The server's end ends the client.
+            control.stdin.close()
+            control.wait(timeout=waiting.COMMAND)
+            control.stdout.close()
+            self.control = None
 
 
 class Screen:
     """GNU screen with Debian's /etc/screenrc and the suite's screenrc,
-    which turns the alternate screen on (see there why)."""
+    which turns the alternate screen on (see there why). It is typed into
+    through a client attached on a terminal of the harness's own, as a user
+    types into the terminal screen runs in, and its screen copied at a key
+    typed there: `screen -X` starts a process per command, most of a
+    frame's 50 ms on a busy machine."""
 
     name = "screen"
     reports_releases = False
+    client = None
 
     def start(self, folder, argv):
         self.env = dict(os.environ, SCREENDIR=os.path.join(folder, "screen"))
@@ -66,6 +127,40 @@ class Screen:
              *argv], self.env)
         self.started = True
         waiting.until("GNU screen's session", self.answers, waiting.START)
+        self.attach()
+
+    def attach(self):
+        self.keyboard, client_side = os.openpty()
+        fcntl.ioctl(client_side, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", session.LINES, session.COLUMNS, 0, 0))
+        self.client = subprocess.Popen(
+            [*self.screen_, "-x"], stdin=client_side, stdout=client_side, stderr=client_side,
+            env=dict(self.env, TERM="xterm"), start_new_session=True,
+            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(client_side)
+        self.drawn = threading.Event()
+        # What screen draws on this terminal is not looked at, but must be
+        # read, or screen would wait for room to draw more.
+        self.drain = threading.Thread(target=self.read_display, daemon=True)
+        self.drain.start()
+        waiting.until("GNU screen's attached client drawing", self.drawn.is_set, waiting.START)
+        # The screen is copied at a key typed on the client, which screen
+        # keeps from the program, as xterm's is: `screen -X hardcopy`
+        # would start a process per read. Each copy shows a message on the
+        # client's terminal, and screen holds the program's output while a
+        # message shows, a second by default: none is held here.
+        self.command("msgminwait", "0")
+        self.command("msgwait", "0")
+        self.command("bindkey", COPY_KEY.decode(), "hardcopy", self.copy)
+
+    def read_display(self):
+        while True:
+            try:
+                if not os.read(self.keyboard, 65536):
+                    return
+            except OSError:  # the client has gone, and its terminal with it
+                return
+            self.drawn.set()
 
     def answers(self):
         """True once the session has dealt with every command sent before:
@@ -77,7 +172,7 @@ class Screen:
         run([*self.screen_, "-X", *args], self.env)
 
     def tap(self, key):
-        self.command("stuff", SCREEN_KEYS[key])
+        os.write(self.keyboard, SCREEN_KEYS[key].encode())
 
     def hardcopy(self):
         """The scrollback, then the screen, every line of it."""
@@ -90,7 +185,21 @@ class Screen:
             return file.read().splitlines()
 
     def screen(self):
-        return self.hardcopy()[-session.LINES :]
+        if os.path.exists(self.copy):
+            os.remove(self.copy)
+        os.write(self.keyboard, COPY_KEY)
+
+        def whole():
+            # screen writes the copy in one go, every line of the screen,
+            # blank ones too.
+            try:
+                with open(self.copy, encoding="utf-8", errors="replace") as file:
+                    text = file.read()
+            except FileNotFoundError:
+                return None
+            return text.splitlines() if text.count("\n") >= session.LINES else None
+        # Polled often: a frame shows for 50 ms.
+        return waiting.until("GNU screen's hardcopy", whole, waiting.COMMAND, waiting.FAST_POLL)
 
     def scrollback(self):
         return len(self.hardcopy()) - session.LINES
@@ -100,3 +209,13 @@ class Screen:
             subprocess.run([*self.screen_, "-X", "quit"], env=self.env, capture_output=True,
                            timeout=waiting.COMMAND)
             self.started = False
+        if self.client is not None:
+            # The session's end ends the client, unless it never attached.
+            try:
+                self.client.wait(timeout=waiting.COMMAND)
+            except subprocess.TimeoutExpired:
+                self.client.kill()
+                self.client.wait()
+            self.drain.join(timeout=waiting.COMMAND)
+            os.close(self.keyboard)
+            self.client = None

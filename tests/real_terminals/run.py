@@ -1,10 +1,17 @@
 """Plays the real game headless in real terminals under Xvfb: kitty, a VTE
-terminal, xterm, tmux and GNU screen, through one table of checks
-(checks.py), and prints a table of terminals by checks.
+terminal, xterm, tmux and GNU screen, through one list of checks and
+measurements (checks.py), and prints a table of terminals by checks, then
+a table of each kind of figure measured on the way: how fast the harness
+and each terminal saw and passed on a frame and a key while steering by
+sight, and the CPU time kitty and xterm take with the game waiting in
+them and with `sleep` in its place. Figures are printed, never passed or
+failed.
 
-    /usr/bin/python3 tests/real_terminals/run.py path/to/labirint
+    /usr/bin/python3 tests/real_terminals/run.py path/to/labirint [TERMINAL...]
 
-Exits 1 if any check fails in any terminal."""
+Names of terminals (kitty, vte, xterm, tmux, screen) after the game run
+those only, in the order given. Exits 1 if any check fails in any
+terminal."""
 import os
 import shutil
 import signal
@@ -12,7 +19,7 @@ import subprocess
 import sys
 
 import waiting
-from checks import CHECKS, Failed, Lost
+from checks import CHECKS, STEPS, Failed, Lost, Measure
 from multiplexers import Screen, Tmux
 from session import Session
 from x_terminals import Kitty, Vte, XTerm
@@ -22,9 +29,10 @@ TERMINALS = [Kitty, Vte, XTerm, Tmux, Screen]
 TOOLS = ["Xvfb", "xdotool", "kitty", "xterm", "tmux", "screen", "bash", "stty"]
 
 
-def play(terminal, game, failures):
+def play(terminal, game, failures, notes):
     """Runs every check on one game in `terminal`; returns the row's cells,
-    each its text and whether it passed (None where it does not apply)."""
+    each its text and whether it passed (None where it does not apply), and
+    the figures measured along the way."""
     cells = {}
     session = Session(terminal, game)
     try:
@@ -32,13 +40,27 @@ def play(terminal, game, failures):
             session.begin()
         except Exception as error:  # the terminal itself did not come up
             failures.append(f"{terminal.name}: start: {error}{log_tail(session)}")
-            return {check.column: ("not run", False) for check in CHECKS}
+            return {check.column: ("not run", False) for check in CHECKS}, {}
         lost = None
-        for check in CHECKS:
+        for step in STEPS:
+            if isinstance(step, Measure):
+                if getattr(terminal, step.attribute, False) and lost:
+                    notes.append(f"{terminal.name}, {step.what}: the game was lost before")
+                elif getattr(terminal, step.attribute, False):
+                    try:
+                        step.run(session)
+                    except (Failed, waiting.Timeout, OSError, ValueError) as error:
+                        notes.append(f"{terminal.name}, {step.what}: {error}")
+                continue
+            check = step
             if check.releases_only and not terminal.reports_releases:
                 cells[check.column] = ("n/a", None)
             elif lost:
                 cells[check.column] = ("not run", False)
+            elif check.after and cells[check.after][1] is False:
+                cells[check.column] = ("not run", False)
+                failures.append(f"{terminal.name}, {check.column}: not run: it starts where "
+                                f"{check.after} leaves '@', and {check.after} failed")
             else:
                 try:
                     cells[check.column] = (check.run(session), True)
@@ -52,7 +74,7 @@ def play(terminal, game, failures):
                                     f"{log_tail(session)}")
                     lost = True
             print(f"  {check.column}: {cells[check.column][0]}", flush=True)
-        return cells
+        return cells, session.figures
     finally:
         session.end()
 
@@ -62,10 +84,8 @@ def log_tail(session):
     return "\n    terminal's log: " + "\n    ".join(text.splitlines()[-5:]) if text else ""
 
 
-def print_table(rows):
-    header = ["terminal"] + [check.column for check in CHECKS]
-    table = [header] + [[name] + [cells[column][0] for column in header[1:]]
-                        for name, cells in rows]
+def print_table(header, rows):
+    table = [header] + rows
     widths = [max(len(row[i]) for row in table) for i in range(len(header))]
     for number, row in enumerate(table):
         print("| " + " | ".join(cell.ljust(width) for cell, width in zip(row, widths)) + " |")
@@ -73,10 +93,26 @@ def print_table(rows):
             print("|" + "|".join("-" * (width + 2) for width in widths) + "|")
 
 
+def print_figures(figures):
+    """One table for each kind of figure, a row for each terminal that has
+    it."""
+    groups = {}
+    for name, by_group in figures:
+        for group, row in by_group.items():
+            groups.setdefault(group, []).append((name, row))
+    for group, rows in groups.items():
+        columns = list(dict.fromkeys(column for _, row in rows for column in row))
+        print(f"\n{group}:")
+        print_table(["terminal"] + columns,
+                    [[name] + [row.get(column, "-") for column in columns] for name, row in rows])
+
+
 def main():
-    if len(sys.argv) != 2:
+    by_name = {kind.name: kind for kind in TERMINALS}
+    if len(sys.argv) < 2 or any(name not in by_name for name in sys.argv[2:]):
         sys.exit(__doc__)
     game = sys.argv[1]
+    kinds = [by_name[name] for name in sys.argv[2:]] or TERMINALS
     missing = [tool for tool in TOOLS if not shutil.which(tool)]
     if missing or not os.access(game, os.X_OK):
         sys.exit(f"missing: {' '.join(missing or [game])}")
@@ -89,16 +125,25 @@ def main():
                  "KITTY_PID", "VTE_VERSION", "WAYLAND_DISPLAY"):
         os.environ.pop(name, None)
 
-    rows, failures = [], []
+    rows, figures, failures, notes = [], [], [], []
     with Xvfb() as server:
         os.environ["DISPLAY"] = server.display
-        for kind in TERMINALS:
+        for kind in kinds:
             terminal = kind()
             print(f"== {terminal.name}", flush=True)
-            rows.append((terminal.name, play(terminal, game, failures)))
+            cells, measured = play(terminal, game, failures, notes)
+            rows.append((terminal.name, cells))
+            figures.append((terminal.name, measured))
 
     print()
-    print_table(rows)
+    columns = [check.column for check in CHECKS]
+    print_table(["terminal"] + columns,
+                [[name] + [cells[column][0] for column in columns] for name, cells in rows])
+    print_figures(figures)
+    if notes:
+        print("\nNot measured:")
+        for note in notes:
+            print(f"- {note}")
     if failures:
         print("\nFailures:")
         for failure in failures:

@@ -1,5 +1,6 @@
 """One game played in one terminal: the wrapper started in it, the state
-folder the wrapper writes, and the frame read off the terminal's screen."""
+folder the wrapper writes, the frame read off the terminal's screen, and
+the game's process, found through the pid the wrapper leaves."""
 import dataclasses
 import os
 import re
@@ -7,6 +8,7 @@ import shutil
 import signal
 import tempfile
 
+import processes
 import waiting
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -63,7 +65,8 @@ class Session:
         self.game = os.path.abspath(game)
         self.folder = tempfile.mkdtemp(prefix=f"labirint-{terminal.name}-")
         self.last_screen = []
-        self.first_frame_at = None
+        # Figures measured along the way, by what they measure.
+        self.figures = {}
 
     def begin(self):
         """Starts the terminal with the user's screen in it; the game waits."""
@@ -91,7 +94,8 @@ class Session:
         try:
             return waiting.until(what, probe, limit)
         except waiting.Timeout as timeout:
-            raise waiting.Timeout(f"{timeout}; last seen: {describe(seen[0])}") from None
+            raise waiting.Timeout(f"{timeout}; last seen: {describe(seen[0])}; "
+                                  f"{self.game_state()}") from None
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -104,17 +108,42 @@ class Session:
         except FileNotFoundError:
             return None
 
+    def runs_game(self, pid):
+        """True while `pid` is this session's game, past the exec that
+        made it one."""
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as file:
+                return file.read().split(b"\0")[0] == self.game.encode()
+        except (FileNotFoundError, ProcessLookupError):
+            return False
+
+    def game_pid(self):
+        def started():
+            pid = (self.read("game.pid") or "").strip()
+            return int(pid) if pid.isdigit() and self.runs_game(pid) else None
+        return waiting.until("the game's process", started, waiting.STATE)
+
+    def game_state(self):
+        """What the game's process is doing, for a failure's message."""
+        pid = (self.read("game.pid") or "").strip()
+        if not pid.isdigit() or not self.runs_game(pid):
+            return "the game's process is gone"
+        try:
+            return (f"the game's process: state {processes.stat(pid)[0]}, "
+                    f"{processes.cpu_seconds(pid):.2f} s of CPU, "
+                    f"/proc/{pid}/syscall: {processes.syscall(pid)}")
+        except (FileNotFoundError, ProcessLookupError):
+            return "the game's process is gone"
+
     def end(self):
         try:
             self.terminal.stop()
         finally:
             # A game that outlived its terminal is the harness's to end.
             pid = (self.read("game.pid") or "").strip()
-            if pid.isdigit() and self.read("done") is None:
+            if pid.isdigit() and self.read("done") is None and self.runs_game(pid):
                 try:
-                    with open(f"/proc/{pid}/cmdline", "rb") as file:
-                        if file.read().split(b"\0")[0] == self.game.encode():
-                            os.kill(int(pid), signal.SIGKILL)
-                except (FileNotFoundError, ProcessLookupError):
+                    os.kill(int(pid), signal.SIGKILL)
+                except ProcessLookupError:
                     pass
             shutil.rmtree(self.folder, ignore_errors=True)

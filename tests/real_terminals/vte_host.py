@@ -66,7 +66,10 @@ def main():
         return True
 
     channel = GLib.IOChannel.unix_new(sys.stdin.fileno())
-    GLib.io_add_watch(channel, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP,
+    # Below every priority of VTE's own (its reading of the program's output
+    # is an idle one): questions asked as fast as the harness can must not
+    # hold back what they ask about.
+    GLib.io_add_watch(channel, GLib.PRIORITY_LOW, GLib.IOCondition.IN | GLib.IOCondition.HUP,
                       on_question)
     Gtk.main()
 

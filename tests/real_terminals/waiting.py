@@ -7,13 +7,14 @@ START = 60  # a server or terminal up, showing what it was started with
 STATE = 20  # the game showing what a key should bring about
 COMMAND = 30  # one command to a terminal's remote control
 POLL = 0.05
+FAST_POLL = 0.001  # for an answer due within milliseconds
 
 
 class Timeout(Exception):
     pass
 
 
-def until(what, probe, limit):
+def until(what, probe, limit, poll=POLL):
     """The first true value `probe` returns; Timeout after `limit` seconds."""
     deadline = time.monotonic() + limit
     while True:
@@ -22,4 +23,4 @@ def until(what, probe, limit):
             return value
         if time.monotonic() >= deadline:
             raise Timeout(f"{what}: not seen within {limit:g} s")
-        time.sleep(POLL)
+        time.sleep(poll)

@@ -5,14 +5,16 @@
 #
 #   wrapper.sh STATE_DIR GAME
 #
-# STATE_DIR receives: stty.before, stty.after (the settings as `stty -g`
-# prints them), game.pid, answer (what the terminal answers after the game
-# to a `CSI ? u` query and a device attributes query) and, last of all, done
-# (the game's exit status).
+# STATE_DIR receives: shell.pid (this shell's, which ends as `sleep`),
+# stty.before, stty.after (the settings as `stty -g` prints them), game.pid,
+# answer (what the terminal answers after the game to a `CSI ? u` query and
+# a device attributes query) and, last of all, done (the game's exit
+# status).
 # The game starts once the harness creates STATE_DIR/go, so that it can read
 # the screen and the scrollback before.
 state=$1
 game=$2
+echo $$ >"$state/shell.pid"
 
 # Job control, as in an interactive shell: the game runs in a process group
 # of its own that holds the terminal, and Ctrl-C reaches the game only. The

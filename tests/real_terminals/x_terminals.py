@@ -4,13 +4,19 @@ back through the terminal's own means."""
 import glob
 import json
 import os
+import re
 import select
 import signal
+import socket
 import subprocess
 
 import session
 import waiting
 from xserver import XKeyboard
+
+# The version a remote control command names: kitty refuses a command from
+# a newer kitty than itself, and get-text has been the same since this one.
+KITTY_PROTOCOL = [0, 20, 0]
 
 
 class XTerminal(XKeyboard):
@@ -18,10 +24,17 @@ class XTerminal(XKeyboard):
     stop() ends it with everything it started."""
 
     reports_releases = False
+    # Whether the terminal's own CPU time is measured: each terminal that
+    # is adds two windows of checks.CPU_WINDOW to the run.
+    cpu_measured = False
 
     @property
     def title(self):
         return f"labirint-{self.name}-{os.getpid()}"
+
+    @property
+    def pid(self):
+        return self.process.pid
 
     def launch(self, folder, command, stdin=None, stdout=None, env=None):
         self.log = open(os.path.join(folder, "terminal.log"), "w")
@@ -29,6 +42,7 @@ class XTerminal(XKeyboard):
                                         stderr=self.log, env=env, start_new_session=True)
 
     def stop(self):
+        self.close_keyboard()
         if getattr(self, "process", None) is None:
             return
         try:
@@ -44,34 +58,53 @@ class XTerminal(XKeyboard):
 
 
 class Kitty(XTerminal):
-    """kitty, read through its remote control (`kitty @ get-text`). It has
-    the keyboard enhancement protocol, so it reports key releases."""
+    """kitty, read through its remote control socket, spoken to directly as
+    `kitty @ get-text` would: that command starts a Python interpreter each
+    time, too slow to see a frame that shows for 50 ms. kitty has the
+    keyboard enhancement protocol, so it reports key releases."""
 
     name = "kitty"
     reports_releases = True
+    cpu_measured = True
 
     def start(self, folder, argv):
-        self.socket = "unix:" + os.path.join(folder, "kitty.socket")
+        self.socket = os.path.join(folder, "kitty.socket")
         self.launch(folder, [
-            "kitty", "--config", "NONE", "--title", self.title, "--listen-on", self.socket,
+            "kitty", "--config", "NONE", "--title", self.title,
+            "--listen-on", "unix:" + self.socket,
             "-o", "allow_remote_control=yes", "-o", "remember_window_size=no",
             "-o", f"initial_window_width={session.COLUMNS}c",
             "-o", f"initial_window_height={session.LINES}c",
             "-o", "scrollback_lines=10000", "--", *argv],
             env=dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1"))
         waiting.until("kitty's remote control socket",
-                      lambda: os.path.exists(self.socket[len("unix:"):]), waiting.START)
+                      lambda: os.path.exists(self.socket), waiting.START)
         self.focus(self.title)
 
-    def remote(self, *args):
-        return subprocess.run(["kitty", "@", "--to", self.socket, *args], check=True,
-                              capture_output=True, text=True, timeout=waiting.COMMAND).stdout
+    def get_text(self, extent):
+        command = {"cmd": "get-text", "version": KITTY_PROTOCOL, "no_response": False,
+                   "payload": {"extent": extent}}
+        with socket.socket(socket.AF_UNIX) as connection:
+            connection.settimeout(waiting.COMMAND)
+            connection.connect(self.socket)
+            connection.sendall(b"\033P@kitty-cmd" + json.dumps(command).encode() + b"\033\\")
+            connection.shutdown(socket.SHUT_WR)
+            answer = b""
+            while chunk := connection.recv(65536):
+                answer += chunk
+        found = re.search(rb"\033P@kitty-cmd(.*)\033\\", answer, re.DOTALL)
+        if not found:
+            raise OSError(f"kitty's remote control answered {answer[:200]!r}")
+        reply = json.loads(found[1])
+        if not reply.get("ok"):
+            raise OSError(f"kitty's remote control: {reply.get('error')}")
+        return reply["data"]
 
     def screen(self):
-        return self.remote("get-text", "--extent", "screen").splitlines()
+        return self.get_text("screen").splitlines()
 
     def scrollback(self):
-        return len(self.remote("get-text", "--extent", "all").splitlines()) - len(self.screen())
+        return len(self.get_text("all").splitlines()) - len(self.screen())
 
 
 class XTerm(XTerminal):
@@ -79,6 +112,7 @@ class XTerm(XTerminal):
     writes the saved lines and then the screen to a new file each time."""
 
     name = "xterm"
+    cpu_measured = True
     resource = "labirinttest"
 
     def start(self, folder, argv):
@@ -107,7 +141,10 @@ class XTerm(XTerminal):
                 if text.endswith("\n") and text.count("\n") >= session.LINES:
                     return text.splitlines()
             return None
-        return waiting.until("xterm's print-immediate file", whole, waiting.COMMAND)
+        # Polled often: a frame shows for 50 ms, and a read that slept
+        # through most of it could not tell what was on the screen.
+        return waiting.until("xterm's print-immediate file", whole, waiting.COMMAND,
+                             waiting.FAST_POLL)
 
     def screen(self):
         return self.printed()[-session.LINES :]
