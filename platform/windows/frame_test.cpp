@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,10 +15,9 @@ namespace {
 const WORD colour = FOREGROUND_GREEN;
 
 std::wstring text(const std::vector<CHAR_INFO>& cells) {
-    std::wstring characters;
-    for (const CHAR_INFO& cell : cells) {
-        characters.push_back(cell.Char.UnicodeChar);
-    }
+    std::wstring characters(cells.size(), L' ');
+    std::transform(cells.begin(), cells.end(), characters.begin(),
+                   [](const CHAR_INFO& cell) { return cell.Char.UnicodeChar; });
     return characters;
 }
 
