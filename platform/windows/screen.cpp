@@ -92,16 +92,18 @@ bool draw(const std::string& frame, const std::string& under) {
     }
     picture.assign(frame).append(under);
     composeCells(picture, windowColumns(), windowLines(), attributes, cells);
-    bool drawn = true;
+    const bool known = screenKnown && cells.size() == shownCells.size();
     SMALL_RECT region = {0, 0, static_cast<SHORT>(windowColumns() - 1),
                          static_cast<SHORT>(windowLines() - 1)};
-    if (screenKnown && cells.size() == shownCells.size()) {
-        drawn = !changedRegion(shownCells, cells, windowColumns(), region) || writeCells(region);
-    } else if (virtualTerminal) {
+    if (known && !changedRegion(shownCells, cells, windowColumns(), region)) {
+        return true;
+    }
+    bool drawn = (known || !virtualTerminal) && writeCells(region);
+    if (!drawn && virtualTerminal) {
+        // The whole frame, and also what heals a console that refused the
+        // changed cells through its API.
         composeFrameUpdate("", false, frame, under, bytes);
         drawn = writeAll(userOutput, bytes.data(), bytes.size());
-    } else {
-        drawn = writeCells(region);
     }
     if (!drawn) {
         screenKnown = false; // a write cut short leaves the screen unknown
