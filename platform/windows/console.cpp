@@ -155,10 +155,12 @@ void begin() {
     SetUnhandledExceptionFilter(onCrash);
     if (inputIsConsole) {
         // Keys arrive as key events with their virtual-key codes, unechoed;
-        // Ctrl-C stays a control event.
+        // Ctrl-C stays a control event; a resized screen buffer sends an
+        // event too, so that a game waiting for a change wakes to it.
         const DWORD off = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
         inputModeSet = true;
-        SetConsoleMode(input, (originalInputMode & ~off) | ENABLE_PROCESSED_INPUT);
+        SetConsoleMode(input,
+                       (originalInputMode & ~off) | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
     }
     if (outputIsConsole) {
 #ifndef LABIRINT_WITHOUT_ESCAPES

@@ -1,6 +1,6 @@
-// What the two halves of the Windows layer share: the console handles, the
-// lock that keeps a frame write and the way out from overlapping, and the
-// composition of a frame. Only the files in windows/ include this.
+// What the parts of the Windows layer share: the console handles, the lock
+// that keeps a frame write and the way out from overlapping, what the keys
+// tell the screen, and the composition of a frame. Only the files in windows/ include this.
 #pragma once
 
 #include <windows.h>
@@ -29,9 +29,33 @@ bool writeAll(HANDLE to, const char* text, size_t count);
 // Shows `text` under the last frame: the final prompt.
 bool writeUnderFrame(const std::string& text);
 
+// The screen may show something else now: the next frame, or a redraw, is
+// drawn whole. screenForgotten() holds until then, on a screen the game
+// keeps track of (not when frames follow one another in a file or pipe).
+void forgetScreen();
+bool screenForgotten();
+// The last frame again, and the prompt under it if any.
+void redrawScreen();
+
+// Input records that ask for the whole frame: Ctrl-L, the focus regained,
+// the screen buffer resized.
+bool asksForWholeFrame(const INPUT_RECORD& record);
+// A key press that ends the final prompt.
+bool endsPrompt(const INPUT_RECORD& record);
+
 // The cells of a `columns` by `lines` window showing `picture` from its top
 // left corner, blanks everywhere else, all in `attributes`.
 void composeCells(const std::string& picture, int columns, int lines, WORD attributes,
                   std::vector<CHAR_INFO>& cells);
+
+// The smallest rectangle, in cells counted from the window's top left corner,
+// that holds every cell where `shown` and `next`, both `columns` wide and of
+// one size, differ; false when none does.
+bool changedRegion(const std::vector<CHAR_INFO>& shown, const std::vector<CHAR_INFO>& next,
+                   int columns, SMALL_RECT& region);
+
+// The cells of `region` out of `cells`, `columns` wide, row after row.
+void cutRegion(const std::vector<CHAR_INFO>& cells, int columns, const SMALL_RECT& region,
+               std::vector<CHAR_INFO>& cut);
 
 } // namespace platform

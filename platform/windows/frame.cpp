@@ -1,5 +1,5 @@
-// A frame in the cells of a console that does not understand escape
-// sequences.
+// A frame in the cells of a console screen buffer, and the part of it that
+// changed since the last one.
 #include "console.h"
 
 namespace platform {
@@ -24,6 +24,43 @@ void composeCells(const std::string& picture, int columns, int lines, WORD attri
                 .Char.UnicodeChar = static_cast<unsigned char>(c);
         }
         ++column;
+    }
+}
+
+namespace {
+
+bool sameCell(const CHAR_INFO& a, const CHAR_INFO& b) {
+    return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
+}
+
+} // namespace
+
+bool changedRegion(const std::vector<CHAR_INFO>& shown, const std::vector<CHAR_INFO>& next,
+                   int columns, SMALL_RECT& region) {
+    bool changed = false;
+    for (size_t i = 0; i < next.size() && i < shown.size(); ++i) {
+        if (sameCell(shown[i], next[i])) {
+            continue;
+        }
+        const auto column = static_cast<SHORT>(i % static_cast<size_t>(columns));
+        const auto line = static_cast<SHORT>(i / static_cast<size_t>(columns));
+        if (!changed) {
+            region = {column, line, column, line};
+            changed = true;
+        }
+        region.Left = column < region.Left ? column : region.Left;
+        region.Right = column > region.Right ? column : region.Right;
+        region.Bottom = line; // lines come in order
+    }
+    return changed;
+}
+
+void cutRegion(const std::vector<CHAR_INFO>& cells, int columns, const SMALL_RECT& region,
+               std::vector<CHAR_INFO>& cut) {
+    cut.clear();
+    for (int line = region.Top; line <= region.Bottom; ++line) {
+        const auto from = cells.begin() + line * columns;
+        cut.insert(cut.end(), from + region.Left, from + region.Right + 1);
     }
 }
 

@@ -1,13 +1,14 @@
 // The arrow keys on Windows: console key events with their down and up
-// state, taken in while the game sleeps between frames.
+// state, taken in while the game sleeps between frames or waits for a
+// change.
 //
 // Keys come from the console's input, not from the global keyboard state,
 // so that keys typed into another window do not steer the game, and the
 // arrows typed during play are consumed here instead of reaching the shell
 // afterwards.
+#include "console.h"
 #include "key_state.h"
 #include "platform.h"
-#include "console.h"
 
 namespace platform {
 namespace {
@@ -31,11 +32,32 @@ bool arrowFromVirtualKey(WORD code, Key& key) {
     }
 }
 
-// Takes one input record into the key state. True for the press of a key
-// that was not already down: an arrow's auto-repeat is no new press.
+bool isModifier(WORD code) {
+    switch (code) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Takes one input record into the key state and the screen's. True for the
+// press of a key that was not already down: an arrow's auto-repeat is no
+// new press.
 bool takeRecord(const INPUT_RECORD& record) {
-    if (record.EventType == FOCUS_EVENT && !record.Event.FocusEvent.bSetFocus) {
-        // A key released while another window has the focus sends no
+    if (asksForWholeFrame(record)) {
+        forgetScreen();
+        return false;
+    }
+    if (record.EventType == FOCUS_EVENT) {
+        // Lost: a key released while another window has the focus sends no
         // key-up here; held keys are forgotten rather than stuck.
         forgetKeys();
         return false;
@@ -46,7 +68,7 @@ bool takeRecord(const INPUT_RECORD& record) {
     const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
     Key arrow;
     if (!arrowFromVirtualKey(event.wVirtualKeyCode, arrow)) {
-        return event.bKeyDown != 0;
+        return endsPrompt(record);
     }
     if (!event.bKeyDown) {
         noteUp(arrow);
@@ -77,6 +99,35 @@ bool takeInput() {
 
 } // namespace
 
+bool asksForWholeFrame(const INPUT_RECORD& record) {
+    switch (record.EventType) {
+    case WINDOW_BUFFER_SIZE_EVENT:
+        // A resize may rewrap or scroll what is on screen.
+        return true;
+    case FOCUS_EVENT:
+        // Whatever happened to the screen while another window had the
+        // focus, the whole frame heals it.
+        return record.Event.FocusEvent.bSetFocus != 0;
+    case KEY_EVENT: {
+        const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+        const DWORD ctrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
+        // With an Alt key too it is AltGr on many layouts, typing a letter.
+        const DWORD alt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
+        return event.bKeyDown && event.wVirtualKeyCode == 'L' &&
+               (event.dwControlKeyState & ctrl) != 0 && (event.dwControlKeyState & alt) == 0;
+    }
+    default:
+        return false;
+    }
+}
+
+bool endsPrompt(const INPUT_RECORD& record) {
+    // A modifier alone is no key to the user, and Ctrl goes down before the
+    // L of a Ctrl-L, which redraws the prompt instead.
+    return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+           !isModifier(record.Event.KeyEvent.wVirtualKeyCode) && !asksForWholeFrame(record);
+}
+
 bool keyPressed(Key key) {
     return queryKey(key);
 }
@@ -93,6 +144,28 @@ void pause(int milliseconds) {
             takeInput();
         }
     }
+}
+
+bool waitForChange() {
+    if (!inputIsConsole) {
+        // Such input never steers (there is a console to steer from whenever
+        // there is a screen), so only its end is news: nothing can change.
+        char bytes[256];
+        DWORD count = 0;
+        while (ReadFile(input, bytes, sizeof bytes, &count, nullptr) && count > 0) {
+        }
+        return false;
+    }
+    // Key-ups, auto-repeats, mouse and menu records change nothing: taken in,
+    // and the wait goes on.
+    while (!pressWaiting() && !screenForgotten()) {
+        // A console handle that cannot be waited on is as good as gone.
+        if (WaitForSingleObject(input, INFINITE) != WAIT_OBJECT_0) {
+            return false;
+        }
+        takeInput();
+    }
+    return true;
 }
 
 void waitForKey(const char* prompt) {
@@ -112,6 +185,9 @@ void waitForKey(const char* prompt) {
             }
             if (count == 1 && takeRecord(record)) {
                 break;
+            }
+            if (screenForgotten()) {
+                redrawScreen();
             }
         }
     } else {

@@ -1,6 +1,18 @@
-// The frames on the game's screen: each replaces the one before it in one
-// write, escape sequences where the console understands them and one
-// WriteConsoleOutput of the whole window where it does not.
+// The frames on the game's screen. A frame over a screen that may show
+// anything (the first, and any after a resize, a Ctrl-L or the focus coming
+// back) is drawn whole: with escape sequences where the console understands
+// them, else as one WriteConsoleOutput of the whole window. Over a known
+// screen, only the smallest rectangle that holds every changed cell is
+// written, as one WriteConsoleOutput on either path, and nothing when no
+// cell changed.
+//
+// Why not escape sequences for the changed cells too: Wine passes them on to
+// the terminal it runs in but moves its own cursor by every byte written,
+// escape bytes and all, and once that cursor runs past the end of a line it
+// writes the line again from its own copy, which holds those bytes as text.
+// Cursor moves to a few cells add up to that within seconds. Cells written
+// through the console API go into the screen buffer the handle shows, the
+// alternate screen while it is up, and Wine draws them where they belong.
 #include "console.h"
 
 #include "frame_update.h"
@@ -11,76 +23,138 @@
 namespace platform {
 namespace {
 
-std::string lastPicture;
-bool layoutKnown = false; // the screen shows lastPicture and nothing else
-COORD window = {0, 0};    // the visible part of the screen, once known
+std::string lastFrame;
+std::string lastUnder;              // the prompt under the frame, if any
+bool screenKnown = false;           // the window shows `shownCells` and nothing else
+SMALL_RECT window = {0, 0, -1, -1}; // in the screen buffer, once known
 WORD attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+std::vector<CHAR_INFO> shownCells;
+std::vector<CHAR_INFO> cells; // the next ones, and the rectangle written
+std::vector<CHAR_INFO> changed;
+std::string picture;
 std::string bytes;
-std::vector<CHAR_INFO> cells;
 
-bool learnWindow(HANDLE screen) {
+int windowColumns() {
+    return window.Right - window.Left + 1;
+}
+
+int windowLines() {
+    return window.Bottom - window.Top + 1;
+}
+
+// Frames drawn in place, on a screen the game can know: not when they follow
+// one another in a file, a pipe, or a console that gave no screen of its own.
+bool framesInPlace() {
+    return outputIsConsole && (virtualTerminal || ownBuffer != INVALID_HANDLE_VALUE);
+}
+
+HANDLE screen() {
+    return ownBuffer != INVALID_HANDLE_VALUE ? ownBuffer : userOutput;
+}
+
+bool learnWindow() {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleScreenBufferInfo(screen, &info)) {
+    if (!GetConsoleScreenBufferInfo(screen(), &info)) {
         return false;
     }
     attributes = info.wAttributes;
-    const COORD now = {static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
-                       static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)};
-    if (now.X != window.X || now.Y != window.Y) {
-        // A resize may rewrap or scroll what is on screen.
-        layoutKnown = false;
+    const SMALL_RECT& now = info.srWindow;
+    if (now.Left != window.Left || now.Top != window.Top || now.Right != window.Right ||
+        now.Bottom != window.Bottom) {
+        // Resized or scrolled: what the window shows is not known.
+        screenKnown = false;
         window = now;
     }
     return true;
 }
 
-// One WriteConsoleOutput of the whole window: the picture and blanks.
-bool drawCells(const std::string& picture) {
-    if (window.X <= 0 && !learnWindow(ownBuffer)) {
-        errno = EIO;
-        return false;
-    }
-    composeCells(picture, window.X, window.Y, attributes, cells);
-    SMALL_RECT region = {0, 0, static_cast<SHORT>(window.X - 1), static_cast<SHORT>(window.Y - 1)};
-    if (!WriteConsoleOutputW(ownBuffer, cells.data(), window, COORD{0, 0}, &region)) {
+// The cells in `region`, counted from the window's top left corner.
+bool writeCells(const SMALL_RECT& region) {
+    cutRegion(cells, windowColumns(), region, changed);
+    const COORD size = {static_cast<SHORT>(region.Right - region.Left + 1),
+                        static_cast<SHORT>(region.Bottom - region.Top + 1)};
+    SMALL_RECT target = {static_cast<SHORT>(window.Left + region.Left),
+                         static_cast<SHORT>(window.Top + region.Top),
+                         static_cast<SHORT>(window.Left + region.Right),
+                         static_cast<SHORT>(window.Top + region.Bottom)};
+    if (!WriteConsoleOutputW(screen(), changed.data(), size, COORD{0, 0}, &target)) {
         errno = EIO;
         return false;
     }
     return true;
 }
 
+// Turns the window into one that shows `frame` and `under` below it.
+bool draw(const std::string& frame, const std::string& under) {
+    if (!screenKnown && !learnWindow()) {
+        errno = EIO;
+        return false;
+    }
+    picture.assign(frame).append(under);
+    composeCells(picture, windowColumns(), windowLines(), attributes, cells);
+    const bool known = screenKnown && cells.size() == shownCells.size();
+    SMALL_RECT region = {0, 0, static_cast<SHORT>(windowColumns() - 1),
+                         static_cast<SHORT>(windowLines() - 1)};
+    if (known && !changedRegion(shownCells, cells, windowColumns(), region)) {
+        return true;
+    }
+    bool drawn = (known || !virtualTerminal) && writeCells(region);
+    if (!drawn && virtualTerminal) {
+        // The whole frame, and also what heals a console that refused the
+        // changed cells through its API.
+        composeFrameUpdate("", false, frame, under, bytes);
+        drawn = writeAll(userOutput, bytes.data(), bytes.size());
+    }
+    if (!drawn) {
+        screenKnown = false; // a write cut short leaves the screen unknown
+        return false;
+    }
+    shownCells.swap(cells);
+    screenKnown = true;
+    return true;
+}
+
 } // namespace
+
+void forgetScreen() {
+    screenKnown = false;
+}
+
+bool screenForgotten() {
+    return framesInPlace() && !screenKnown;
+}
+
+void redrawScreen() {
+    EnterCriticalSection(&consoleLock);
+    draw(lastFrame, lastUnder);
+    LeaveCriticalSection(&consoleLock);
+}
 
 void keepLastFrame() {
     if (outputIsConsole) {
-        writeAll(userOutput, lastPicture.data(), lastPicture.size());
+        writeAll(userOutput, lastFrame.data(), lastFrame.size());
     }
 }
 
 bool screenHolds(int columns, int lines) {
-    if (!outputIsConsole ||
-        !learnWindow(ownBuffer != INVALID_HANDLE_VALUE ? ownBuffer : userOutput)) {
+    if (!outputIsConsole || !learnWindow()) {
         return true;
     }
-    return window.X >= columns && window.Y >= lines;
+    return windowColumns() >= columns && windowLines() >= lines;
 }
 
 bool showFrame(const std::string& frame) {
     EnterCriticalSection(&consoleLock);
     bool shown = false;
-    if (!outputIsConsole) {
-        shown = writeAll(userOutput, frame.data(), frame.size());
-    } else if (virtualTerminal) {
-        composeFrameUpdate(lastPicture, layoutKnown, frame, "", bytes);
-        shown = writeAll(userOutput, bytes.data(), bytes.size());
-        layoutKnown = shown;
-    } else if (ownBuffer != INVALID_HANDLE_VALUE) {
-        shown = drawCells(frame);
+    lastFrame = frame;
+    lastUnder.clear();
+    if (framesInPlace()) {
+        shown = draw(frame, lastUnder);
     } else {
-        // No screen of its own could be made: frames follow one another.
+        // Not a console, or no screen of its own could be made: frames
+        // follow one another.
         shown = writeAll(userOutput, frame.data(), frame.size());
     }
-    lastPicture = frame;
     LeaveCriticalSection(&consoleLock);
     return shown;
 }
@@ -88,9 +162,9 @@ bool showFrame(const std::string& frame) {
 bool writeUnderFrame(const std::string& text) {
     EnterCriticalSection(&consoleLock);
     bool shown = false;
-    if (outputIsConsole && !virtualTerminal) {
-        shown = ownBuffer != INVALID_HANDLE_VALUE ? drawCells(lastPicture + text)
-                                                  : writeAll(userOutput, text.data(), text.size());
+    if (framesInPlace()) {
+        lastUnder = text;
+        shown = draw(lastFrame, lastUnder);
     } else {
         shown = writeAll(userOutput, text.data(), text.size());
     }

@@ -13,7 +13,8 @@
 // Options: `nul` gives the game NUL as standard input; `vt-input` turns
 // ENABLE_VIRTUAL_TERMINAL_INPUT on first, as an earlier program may have
 // left it; `ctrl-c-at-start` sends Ctrl-C as soon as the game has changed
-// the console's input mode, while it is still starting.
+// the console's input mode, while it is still starting; `relay` has Wine
+// trace the game's calls (and only the game's) to standard error.
 #include <windows.h>
 
 #include <cstdio>
@@ -109,6 +110,9 @@ int wmain(int argc, wchar_t** argv) {
         const std::wstring option = argv[i];
         nul = nul || option == L"nul";
         ctrlCAtStart = ctrlCAtStart || option == L"ctrl-c-at-start";
+        if (option == L"relay") {
+            SetEnvironmentVariableW(L"WINEDEBUG", L"+relay");
+        }
         if (option == L"vt-input") {
             const HANDLE console = openConsole(L"CONIN$");
             DWORD mode = 0;

@@ -3,16 +3,86 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 namespace {
 
-bool isPause(const std::string& call) {
-    return call == "WaitForSingleObject" || call == "Sleep" || call == "SleepEx";
+bool isWait(const TracedCall& call) {
+    return call.name == "WaitForSingleObject" || call.name == "Sleep" || call.name == "SleepEx";
 }
 
-bool isScreenOutput(const std::string& call) {
+// "0024:Call KERNEL32.WriteFile(00000030,...) ret=140001e2b" or
+// "0024:Ret  KERNEL32.WriteFile() retval=00000001 ret=140001e2b". Calls
+// that the system's libraries make while serving one of the game's show up
+// between its Call and its Ret: only the outermost are the game's own. A
+// thread runs all its life inside BaseThreadInitThunk, which is no call of
+// the game's and wraps none.
+void takeLine(RelayTrace& trace, const std::string& line) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+        return;
+    }
+    const std::string thread = line.substr(0, colon);
+    const bool call = line.compare(colon + 1, 5, "Call ") == 0;
+    const bool ret = line.compare(colon + 1, 5, "Ret  ") == 0;
+    if ((!call && !ret) || (!trace.thread.empty() && thread != trace.thread)) {
+        return;
+    }
+    if (line.find("BaseThreadInitThunk", colon) != std::string::npos) {
+        return;
+    }
+    int& depth = trace.depths[thread];
+    std::vector<TracedCall>& calls = trace.thread.empty() ? trace.threads[thread] : trace.calls;
+    if (ret) {
+        depth = depth > 0 ? depth - 1 : 0;
+        if (depth == 0 && !calls.empty()) {
+            calls.back().returned = true;
+        }
+        return;
+    }
+    if (depth++ > 0) {
+        return;
+    }
+    const size_t dot = line.find('.', colon);
+    const size_t open = line.find('(', colon);
+    const size_t close = line.rfind(')');
+    if (dot == std::string::npos || open == std::string::npos || close == std::string::npos ||
+        open < dot || close < open) {
+        calls.push_back({"", "", false}); // a library's entry point, run by the system
+        return;
+    }
+    calls.push_back(
+        {line.substr(dot + 1, open - dot - 1), line.substr(open + 1, close - open - 1), false});
+    // The first wait is the frame loop's: the game waits on no other thread.
+    if (trace.thread.empty() && isWait(calls.back())) {
+        trace.thread = thread;
+        trace.calls.swap(calls);
+        trace.threads.clear();
+    }
+}
+
+} // namespace
+
+void readNewCalls(RelayTrace& trace) {
+    std::ifstream file(trace.path, std::ios::binary);
+    file.seekg(trace.offset);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // A line still being written waits for the next read.
+    const size_t end = text.rfind('\n');
+    if (end == std::string::npos) {
+        return;
+    }
+    trace.offset += static_cast<long>(end + 1);
+    for (size_t start = 0; start <= end;) {
+        const size_t lineEnd = text.find('\n', start);
+        takeLine(trace, text.substr(start, lineEnd - start));
+        start = lineEnd + 1;
+    }
+}
+
+bool isScreenOutput(const TracedCall& call) {
     static const char* const outputs[] = {"WriteFile",
                                           "WriteConsoleA",
                                           "WriteConsoleW",
@@ -27,40 +97,104 @@ bool isScreenOutput(const std::string& call) {
                                           "ScrollConsoleScreenBufferA",
                                           "ScrollConsoleScreenBufferW"};
     return std::any_of(std::begin(outputs), std::end(outputs),
-                       [&](const char* output) { return call == output; });
+                       [&](const char* output) { return call.name == output; });
+}
+
+bool isUntimedWait(const TracedCall& call) {
+    return call.name == "WaitForSingleObject" && argument(call, 1) == 0xffffffffUL;
+}
+
+bool parked(const RelayTrace& trace) {
+    return !trace.calls.empty() && isUntimedWait(trace.calls.back()) &&
+           !trace.calls.back().returned;
+}
+
+unsigned long argument(const TracedCall& call, int index) {
+    size_t start = 0;
+    for (int i = 0; i < index && start != std::string::npos; ++i) {
+        start = call.arguments.find(',', start);
+        start = start == std::string::npos ? start : start + 1;
+    }
+    return start == std::string::npos ? 0
+                                      : std::strtoul(call.arguments.c_str() + start, nullptr, 16);
+}
+
+bool writtenSize(const TracedCall& call, int& columns, int& lines) {
+    if (call.name != "WriteConsoleOutputW") {
+        return false;
+    }
+    // (handle, cells, size, from, region): the size is a COORD passed by
+    // value, lines in the high half and columns in the low.
+    const unsigned long size = argument(call, 2);
+    columns = static_cast<int>(size & 0xffff);
+    lines = static_cast<int>((size >> 16) & 0xffff);
+    return true;
+}
+
+void checkOneWritePerFrame(const std::vector<TracedCall>& calls, bool escapes, int frames) {
+    int writesSinceWait = -1; // -1 until the first wait: begin() is no frame
+    int writes = 0;
+    for (const TracedCall& call : calls) {
+        if (isWait(call)) {
+            writesSinceWait = 0;
+        } else if (isScreenOutput(call) && writesSinceWait >= 0) {
+            if (!escapes || call.name != "WriteFile") {
+                EXPECT_EQ(call.name, "WriteConsoleOutputW") << call.arguments;
+            }
+            EXPECT_EQ(++writesSinceWait, 1) << "two writes in one frame: " << call.name;
+            ++writes;
+        }
+    }
+    EXPECT_GE(writes, frames) << "too few frames traced";
+}
+
+namespace {
+
+bool drawsWhole(const TracedCall& call, bool escapes, int columns, int lines) {
+    // A whole frame with escape sequences holds all the maze's cells and
+    // more; begin()'s entry into the alternate screen does not.
+    constexpr unsigned long mazeCells = 28 * 10;
+    int width = 0;
+    int height = 0;
+    return escapes ? call.name == "WriteFile" && argument(call, 2) >= mazeCells
+                   : writtenSize(call, width, height) && width == columns && height == lines;
 }
 
 } // namespace
 
-void checkOneWritePerFrame(const std::string& path, int frames) {
-    std::ifstream trace(path);
-    std::string thread;        // the frame loop's
-    int writesSincePause = -1; // -1 until the first pause: begin() is no frame
-    int writes = 0;
-    for (std::string line; std::getline(trace, line);) {
-        const size_t call = line.find(":Call ");
-        if (call == std::string::npos) {
+void checkChangedRectangles(const std::vector<TracedCall>& calls, bool escapes, int columns,
+                            int lines, int redraws) {
+    constexpr int mazeColumns = 28;
+    constexpr int mazeLines = 10; // with the score
+    int wholes = 0;
+    int changes = 0;
+    int smallest = columns * lines;
+    std::vector<std::string> wrong; // writes that are neither
+    for (const TracedCall& call : calls) {
+        if (!isScreenOutput(call)) {
             continue;
         }
-        const size_t dot = line.find('.', call);
-        const size_t paren = line.find('(', call);
-        if (dot == std::string::npos || paren == std::string::npos || paren < dot) {
+        if (drawsWhole(call, escapes, columns, lines)) {
+            ++wholes;
             continue;
         }
-        const std::string name = line.substr(dot + 1, paren - dot - 1);
-        if (thread.empty() && isPause(name)) {
-            thread = line.substr(0, call);
+        int width = 0;
+        int height = 0;
+        if (wholes == 0 && escapes && call.name == "WriteFile") {
+            continue; // begin() entering the alternate screen
         }
-        if (thread.empty() || line.compare(0, call, thread) != 0) {
+        if (wholes == 0 || !writtenSize(call, width, height) || width > mazeColumns ||
+            height > mazeLines) {
+            wrong.push_back(call.name + "(" + call.arguments + ")");
             continue;
         }
-        if (isPause(name)) {
-            writesSincePause = 0;
-        } else if (isScreenOutput(name) && writesSincePause >= 0) {
-            EXPECT_EQ(name, "WriteConsoleOutputW") << line;
-            EXPECT_EQ(++writesSincePause, 1) << "two writes in one frame: " << line;
-            ++writes;
-        }
+        smallest = std::min(smallest, width * height);
+        ++changes;
     }
-    EXPECT_GE(writes, frames) << "too few frames traced in " << path;
+    EXPECT_EQ(wholes, 1 + redraws) << "whole frames";
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " writes neither whole frames nor rectangles "
+                               << "of changes in the maze, the first: "
+                               << (wrong.empty() ? std::string() : wrong.front());
+    EXPECT_GT(changes, 0) << "no frame drawn since the first";
+    EXPECT_LE(smallest, 2) << "no step drawn as its two cells alone";
 }

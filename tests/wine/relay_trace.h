@@ -1,9 +1,50 @@
-// Wine's relay trace of the game's own calls (WINEDEBUG=+relay, kept to the
-// game's module by RelayFromInclude), read for how the game draws.
+// Wine's relay trace of the game's calls (the probe's `relay` option), read
+// while the game is still writing it, for how and when the game draws.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
-// Between two pauses the game draws one frame, and that must be a single
-// WriteConsoleOutputW; at least `frames` of them must be in the trace.
-void checkOneWritePerFrame(const std::string& path, int frames = 20);
+struct TracedCall {
+    std::string name;      // without its module: "WriteConsoleOutputW"
+    std::string arguments; // as traced, between the parentheses
+    bool returned = false;
+};
+
+struct RelayTrace {
+    std::string path;
+    long offset = 0;               // how much of the file has been read
+    std::string thread;            // the frame loop's, once known
+    std::vector<TracedCall> calls; // the frame loop's, in order
+    // Until then, every thread's calls.
+    std::map<std::string, std::vector<TracedCall>> threads;
+    std::map<std::string, int> depths; // of calls under way, by thread
+};
+
+// Takes in the whole lines added to the trace since the last read.
+void readNewCalls(RelayTrace& trace);
+
+bool isScreenOutput(const TracedCall& call);
+// A wait on the console input with no timeout: the game waits for a change.
+bool isUntimedWait(const TracedCall& call);
+// The game is waiting for a change: its last call is such a wait, not over.
+bool parked(const RelayTrace& trace);
+
+// The call's argument at `index`, from 0, read as hexadecimal.
+unsigned long argument(const TracedCall& call, int index);
+// The columns and lines of the rectangle a WriteConsoleOutputW wrote.
+bool writtenSize(const TracedCall& call, int& columns, int& lines);
+
+// Between two waits the game draws at most one frame, in one call: a
+// WriteConsoleOutputW, or a WriteFile too with escape sequences; at least
+// `frames` of them must be in the trace.
+void checkOneWritePerFrame(const std::vector<TracedCall>& calls, bool escapes, int frames = 20);
+
+// A game played in straight runs: its first frame is drawn whole (with
+// escape sequences, or as one write of the whole `columns` by `lines`
+// window), and so are `redraws` more, asked for; every other one only where
+// it changed: a rectangle inside the maze, the smallest no more than the two
+// cells of one step.
+void checkChangedRectangles(const std::vector<TracedCall>& calls, bool escapes, int columns,
+                            int lines, int redraws);
