@@ -132,6 +132,10 @@ bool keyPressed(Key key) {
     return queryKey(key);
 }
 
+bool keyWaiting() {
+    return pressWaiting();
+}
+
 void pause(int milliseconds) {
     const ULONGLONG wake = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
     if (!inputIsConsole) {
