@@ -18,6 +18,10 @@ const char ajutor[] = "Usage: labirint [--help | --version]\n"
                       "\n"
                       "After the win, any key ends the program.\n"
                       "\n"
+                      "Options:\n"
+                      "  -h, --help  print this help and exit\n"
+                      "  --version   print the version and exit\n"
+                      "\n"
                       "Exit status: 0 after a won game, 1 if the screen or this text cannot be\n"
                       "written, 2 for a wrong command line.\n";
 
@@ -37,7 +41,7 @@ int citesteOptiuni(int argc, const char* const argv[]) {
     if (argc <= 1) {
         return -1;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(ajutor, stdout);
         return incheieRaspuns();
     }

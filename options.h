@@ -1,4 +1,4 @@
-// The command line: with no arguments the game is played; --help and
+// The command line: with no arguments the game is played; -h or --help and
 // --version answer and end the program; anything else is a usage error.
 #pragma once
 

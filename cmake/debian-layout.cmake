@@ -1,9 +1,20 @@
 # Run by CPack (CPACK_PRE_BUILD_SCRIPTS) between its install into a staging
 # folder and the packing, to give the .deb what Debian's packaging tools
-# would and lintian asks for. SOURCE_DATE_EPOCH, when set, dates the changelog
-# so that the same commit packs to the same bytes.
+# would and lintian asks for.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
     return()
+endif()
+
+# Without dpkg-shlibdeps, or the `file` it runs to find the binaries, CPack
+# leaves Depends out and says nothing: a package that installs where its
+# libraries are missing.
+if(CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
+    find_program(shlibdeps dpkg-shlibdeps)
+    find_program(file_program file)
+    if(NOT shlibdeps OR NOT file_program)
+        message(FATAL_ERROR "dpkg-shlibdeps or file is missing, so the package would have no "
+                            "Depends (Debian: apt install dpkg-dev file)")
+    endif()
 endif()
 
 set(root "${CPACK_TEMPORARY_DIRECTORY}")
@@ -66,17 +77,18 @@ License: Expat
  ${terms}
 ")
 
-# A native package's changelog, in Debian's format.
-string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-file(WRITE "${doc}/changelog"
-"${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium
-
-  * Release ${CPACK_PACKAGE_VERSION}.
-
- -- ${CPACK_PACKAGE_CONTACT}  ${date}
-")
+# A native package's changelog, in Debian's format, made from CHANGELOG.md.
+include("${CPACK_LABIRINT_SOURCE_DIR}/cmake/changelog.cmake")
+labirint_debian_changelog("${CPACK_LABIRINT_SOURCE_DIR}/CHANGELOG.md" "${CPACK_PACKAGE_NAME}"
+                          "${CPACK_PACKAGE_CONTACT}" changelog)
+file(WRITE "${doc}/changelog" "${changelog}")
 execute_process(COMMAND gzip -9nf "${doc}/changelog" COMMAND_ERROR_IS_FATAL ANY)
 
-file(CHMOD_RECURSE "${usr}/share" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-     DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                           WORLD_READ WORLD_EXECUTE)
+# Every mode set here, not left to the umask of whoever packs: 0755 for
+# folders and the game, 0644 for the rest, so that the same commit packs to
+# the same bytes under umask 002 as under 022.
+set(dir_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(CHMOD_RECURSE "${root}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+     DIRECTORY_PERMISSIONS ${dir_mode})
+file(CHMOD "${root}" PERMISSIONS ${dir_mode})
+file(CHMOD "${usr}/games/labirint" PERMISSIONS ${dir_mode})

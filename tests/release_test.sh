@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
 # Checks what scripts/release left in dist/ the way a player meets each file:
-# the sums verify, the static binary and the unpacked .deb play the
-# pseudo-terminal tests, the .exe from the zip plays them under Wine, lintian
-# passes the .deb, and the source archive builds and passes its tests with
-# the README's commands in a folder of its own.
+# the sums verify, every file's mode is set, the static binary and the
+# unpacked .deb play the pseudo-terminal tests, the .exe from the zip plays
+# them under Wine, the guide and the license read well on Windows (CRLF in the
+# zip) and Linux (LF in the tarball), the man page passes mandoc's lint,
+# lintian passes the .deb, and the source archive builds and passes its
+# tests with the README's commands in a folder of its own, as on a machine
+# with GoogleTest's sources but not its libraries.
 #
-# Needs build/default/tests/labirint_play_test (the default preset's build)
-# and build/release (scripts/release makes it): the version is the one CMake
-# wrote there.
+#   scripts/release && tests/release_test.sh [OTHER_DIST]
+#
+# With OTHER_DIST (another scripts/release run of the same commit, as under
+# another umask), every file there must be byte for byte the one in dist/.
+# The pseudo-terminal tests are built here (build/default); the version is
+# the one scripts/release's build wrote in build/release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-play_test=$PWD/build/default/tests/labirint_play_test
+other_dist=${1:-}
+[[ -f build/release/CPackConfig.cmake && -d dist ]] || { echo "run scripts/release first" >&2; exit 1; }
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build/release/CPackConfig.cmake)
 [[ -n $version ]] || { echo "no version in build/release/CPackConfig.cmake" >&2; exit 1; }
+echo "== The pseudo-terminal tests (default preset)"
+cmake --preset default >/dev/null
+cmake --build --preset default -j2 --target labirint_play_test >/dev/null
+play_test=$PWD/build/default/tests/labirint_play_test
 linux=labirint-$version-linux-x86_64
 windows=labirint-$version-windows-x86_64
 deb=labirint_${version}_amd64.deb
@@ -27,6 +38,39 @@ same_list() { # what listing expected...
     shift 2
     diff <(sort <<<"$listing") <(printf '%s\n' "$@" | sort) || fail "$what holds other files"
 }
+# Lines of "mode path" from an archive's listing: folders and the programs
+# 0755, everything else 0644, whoever packed it under whatever umask.
+check_modes() { # what program-paths-regex <listing
+    local what=$1 programs=$2 mode path want
+    while read -r mode path; do
+        case $mode in
+        d*) want=drwxr-xr-x ;;
+        *) [[ $path =~ $programs ]] && want=-rwxr-xr-x || want=-rw-r--r-- ;;
+        esac
+        [[ $mode == "$want" ]] || fail "$what: $path is $mode, not $want"
+    done
+    echo "$what: folders and programs 0755, the rest 0644"
+}
+# A text file as Notepad wants it: every line ended by CR LF. Its text is the
+# source's.
+check_crlf() { # file source
+    [[ $(grep -c $'\r$' "$1") == $(wc -l <"$1") && $(tail -c 2 "$1" | od -An -tx1) == " 0d 0a" ]] ||
+        fail "$1: not every line ends in CR LF"
+    cmp <(tr -d '\r' <"$1") "$2" || fail "$1 is not $2"
+}
+check_lf() { # file source
+    if grep -q $'\r' "$1"; then fail "$1 has a CR"; fi
+    cmp "$1" "$2" || fail "$1 is not $2"
+}
+
+if [[ -n $other_dist ]]; then
+    echo "== dist/ and $other_dist: the same bytes"
+    same_list "$other_dist" "$(ls "$other_dist")" $(ls dist)
+    for file in dist/*; do
+        cmp "$file" "$other_dist/${file#dist/}" || fail "${file#dist/} differs from $other_dist's"
+    done
+    echo "$(ls dist | wc -l) files, byte for byte"
+fi
 
 echo "== SHA256SUMS"
 (cd dist && sha256sum -c SHA256SUMS) || fail "SHA256SUMS"
@@ -35,10 +79,18 @@ same_list "dist/" "$(ls dist)" "$linux.tar.gz" "$windows.zip" "$deb" "$source.ta
 
 echo "== $linux.tar.gz: a static binary that plays"
 same_list "$linux.tar.gz" "$(tar -tzf "dist/$linux.tar.gz")" \
-    "$linux/" "$linux/labirint" "$linux/labirint.6" "$linux/README.md" "$linux/LICENSE"
+    "$linux/" "$linux/labirint" "$linux/labirint.6" "$linux/README.txt" "$linux/LICENSE.txt"
+tar -tvzf "dist/$linux.tar.gz" | awk '{ print $1, $6 }' | check_modes "$linux.tar.gz" "/labirint$"
 tar -xzf "dist/$linux.tar.gz" -C "$work"
 game=$work/$linux/labirint
-cmp LICENSE "$work/$linux/LICENSE" || fail "the archive's LICENSE"
+check_lf "$work/$linux/README.txt" docs/player-guide.txt
+check_lf "$work/$linux/LICENSE.txt" LICENSE
+echo "README.txt (the player's guide) and LICENSE.txt with LF line ends"
+page=$work/$linux/labirint.6
+head -n 1 "$page" | grep -qE "^\.TH LABIRINT 6 \"[0-9]{4}-[0-9]{2}-[0-9]{2}\" \"labirint $version\"" ||
+    fail "the man page's title line: $(head -n 1 "$page")"
+mandoc -T lint -W warning "$page" || fail "mandoc -T lint on the man page"
+echo "labirint.6: $(head -n 1 "$page"), and mandoc -T lint has nothing to say"
 file "$game"
 file -b "$game" | grep -q "ELF 64-bit.*x86-64.*statically linked" || fail "not a static x86-64 binary"
 if ldd "$game" >/dev/null 2>&1; then fail "ldd finds libraries in the static binary"; fi
@@ -48,6 +100,7 @@ echo "env -i $linux/labirint --version: $answer"
 LABIRINT_GAME=$game "$play_test" --gtest_brief=1 || fail "the static binary in the pty tests"
 
 echo "== $deb: lintian, and the unpacked package plays"
+dpkg-deb -c "dist/$deb" | awk '{ print $1, $6 }' | check_modes "$deb" "^\./usr/games/labirint$"
 lint=$(lintian -I "dist/$deb" 2>&1) || { echo "$lint"; fail "lintian"; }
 lint=$(grep -v "^running with root privileges" <<<"$lint" || true)
 [[ -n $lint ]] && echo "$lint"
@@ -72,11 +125,14 @@ LABIRINT_GAME=$game "$play_test" --gtest_brief=1 --gtest_filter='Play.*' || fail
 
 echo "== $windows.zip: the .exe plays under Wine"
 same_list "$windows.zip" "$(unzip -Z1 "dist/$windows.zip")" \
-    "$windows/" "$windows/labirint.exe" "$windows/README.md" "$windows/LICENSE"
+    "$windows/" "$windows/labirint.exe" "$windows/README.txt" "$windows/LICENSE.txt"
+unzip -Z "dist/$windows.zip" | awk '$1 ~ /^[d-]/ { print $1, $NF }' | check_modes "$windows.zip" "\.exe$"
 unzip -q "dist/$windows.zip" -d "$work"
 file -b "$work/$windows/labirint.exe" | grep -q "PE32+ executable (console) x86-64" ||
     fail "labirint.exe: $(file -b "$work/$windows/labirint.exe")"
-cmp LICENSE "$work/$windows/LICENSE" || fail "the zip's LICENSE"
+check_crlf "$work/$windows/README.txt" docs/player-guide.txt
+check_crlf "$work/$windows/LICENSE.txt" LICENSE
+echo "README.txt (the player's guide) and LICENSE.txt with CRLF line ends"
 export WINEPREFIX=${WINEPREFIX:-$PWD/build/windows/wineprefix} WINEDEBUG=-all DISPLAY=
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
     # A prefix made by the first game to start would race that game's tests.
@@ -96,11 +152,32 @@ wine_play() {
 }
 wine_play || { echo "(once more)"; wine_play; } || fail "labirint.exe under Wine"
 
-echo "== $source.tar.gz: builds and passes its tests with the README's commands"
+echo "== $source.tar.gz: the README's two commands, in a folder of its own"
 tar -xzf "dist/$source.tar.gz" -C "$work"
 [[ -f $work/$source/LICENSE && -f $work/$source/CMakeLists.txt ]] || fail "the source archive's top folder"
 [[ ! -e $work/$source/build && ! -e $work/$source/dist ]] || fail "build products in the source archive"
-(cd "$work/$source" && cmake --preset default >/dev/null && cmake --build --preset default -j2 >/dev/null &&
-    ctest --preset default) || fail "the source archive's build and tests"
+cd "$work/$source"
+# Play: the game alone, none of the tests.
+cmake --preset play >/dev/null && cmake --build --preset play -j2 >/dev/null || fail "the play command's build"
+[[ $(build/play/labirint --version) == "labirint $version" ]] || fail "the play build's --version"
+built=$(find build/play -type f -executable -name 'labirint*')
+[[ $built == build/play/labirint ]] || fail "the play command built more than the game: $built"
+echo "the play command builds the game alone"
+# Without GoogleTest at all the test preset refuses to configure, naming the
+# package; with only its sources (Debian's googletest, no libgtest-dev) the
+# tests build from them and run.
+if out=$(cmake --preset default -B "$work/no-gtest" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DLABIRINT_GTEST_SOURCE="$work/none" 2>&1); then
+    fail "configured for tests without GoogleTest"
+fi
+grep -q "googletest" <<<"$out" || fail "the configure without GoogleTest did not name the package: $out"
+echo "without GoogleTest, configuring for tests fails and names googletest"
+cmake --preset default -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null &&
+    cmake --build --preset default -j2 >/dev/null || fail "the test build from GoogleTest's sources"
+if ctest --preset default -R "^no test has this name$" >/dev/null 2>&1; then
+    fail "a test run that ran no test passed"
+fi
+ctest --preset default || fail "the source archive's tests"
+cd - >/dev/null
 
 echo "release artifacts: all checks passed"
