@@ -211,6 +211,24 @@ bool onAlternateScreen(const ScreenReader& reader) {
     return reader.terminal->alternateScreen;
 }
 
-std::vector<std::string> userScreenBeforeGame(const ScreenReader& reader) {
-    return reader.terminal->userScreen;
+namespace {
+
+// The text of a screen, whatever its size: lines without the blanks at
+// their end, and without the blank lines at the end.
+std::vector<std::string> text(std::vector<std::string> lines) {
+    for (std::string& line : lines) {
+        line = withoutTrailingBlanks(line);
+    }
+    while (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
+    }
+    return lines;
+}
+
+} // namespace
+
+// The user may have resized the window meanwhile.
+bool showsUserScreenAgain(const ScreenReader& reader) {
+    return !reader.terminal->alternateScreen &&
+           text(screenLines(reader)) == text(reader.terminal->userScreen);
 }

@@ -58,6 +58,6 @@ std::vector<std::string> screenLines(const ScreenReader& reader);
 bool frameOnScreen(const ScreenReader& reader, Frame& frame);
 bool cursorVisible(const ScreenReader& reader);
 bool onAlternateScreen(const ScreenReader& reader);
-// The user's own screen as it was when the game last took a screen of its
-// own, the terminal's alternate screen.
-std::vector<std::string> userScreenBeforeGame(const ScreenReader& reader);
+// Is the terminal off the alternate screen, the game's own, and showing the
+// text the user's screen had when the game last took its own?
+bool showsUserScreenAgain(const ScreenReader& reader);

@@ -227,26 +227,8 @@ bool cursorVisible(const TerminalSession& session) {
     return cursorVisible(session.reader);
 }
 
-namespace {
-
-// The text of a screen, whatever its size: lines without the blanks at
-// their end, and without the blank lines at the end.
-std::vector<std::string> text(std::vector<std::string> lines) {
-    for (std::string& line : lines) {
-        line.erase(line.find_last_not_of(' ') + 1);
-    }
-    while (!lines.empty() && lines.back().empty()) {
-        lines.pop_back();
-    }
-    return lines;
-}
-
-} // namespace
-
-// The user may have resized the window meanwhile.
 bool backOnUserScreen(const TerminalSession& session) {
-    return !onAlternateScreen(session.reader) &&
-           text(screenLines(session.reader)) == text(userScreenBeforeGame(session.reader));
+    return showsUserScreenAgain(session.reader);
 }
 
 std::vector<std::string> gameCommand() {

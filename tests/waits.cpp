@@ -3,11 +3,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h> // ptsname_r
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
