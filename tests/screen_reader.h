@@ -42,8 +42,8 @@ struct ScreenReader {
 
     ScreenReader();
     ~ScreenReader();
-    ScreenReader(ScreenReader&&) noexcept;
-    ScreenReader& operator=(ScreenReader&&) noexcept;
+    ScreenReader(ScreenReader&& other) noexcept;
+    ScreenReader& operator=(ScreenReader&& other) noexcept;
 };
 
 void openScreen(ScreenReader& reader, TerminalSize size);
