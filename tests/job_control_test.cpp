@@ -18,6 +18,27 @@ const std::vector<std::string> game = gameCommand();
 const std::string notice = "Terminal prea mic";
 constexpr size_t npos = std::string::npos;
 
+// Does the game take its own screen only when it does not have it already?
+// Taking it again saves the cursor again (as DECSC does), over the user's:
+// leaving then puts back the cursor of the game's screen, on terminals
+// that save its visibility too (libvterm's) a hidden one.
+bool screenTakenOnlyOnceLeft(const std::string& output) {
+    const std::string mark = "\x1b[?1049"; // then h to take the screen, l to leave it
+    bool taken = false;
+    for (size_t at = output.find(mark); at != npos; at = output.find(mark, at + 1)) {
+        const size_t kind = at + mark.size();
+        if (kind < output.size() && output[kind] == 'h') {
+            if (taken) {
+                return false;
+            }
+            taken = true;
+        } else if (kind < output.size() && output[kind] == 'l') {
+            taken = false;
+        }
+    }
+    return true;
+}
+
 class JobControl : public ::testing::Test {
   protected:
     void TearDown() override {
@@ -30,7 +51,8 @@ class JobControl : public ::testing::Test {
     }
 
     void waitForTheStartingRest() {
-        const Frame* rest = waitUntilStill(session);
+        ASSERT_TRUE(waitUntilParked(session));
+        const Frame* rest = frameShown(session);
         ASSERT_NE(rest, nullptr);
         ASSERT_EQ(rest->column, 1);
     }
@@ -40,13 +62,17 @@ class JobControl : public ::testing::Test {
         return waitUntil(session, [&] { return processState(session.game) == 'S'; });
     }
 
-    // After fg the game holds the terminal again: an arrow is read at once,
-    // without echo and without waiting for Enter.
-    void expectItSteers() {
-        const size_t from = session.reader.frames.size();
-        ASSERT_TRUE(waitUntil(session, [&] { return session.reader.frames.size() >= from + 2; }))
-            << "the game should draw again";
+    // After fg the game holds the terminal again: it draws its frame whole,
+    // and an arrow is read at once, without echo and without waiting for
+    // Enter. `resumedAt` is how much it had written before.
+    void expectItSteers(size_t resumedAt) {
+        ASSERT_TRUE(waitUntil(session, [&] {
+            return session.output.find("\x1b[?2026h\x1b[H", resumedAt) != npos;
+        })) << "the game should draw again";
+        waitForTheStartingRest();
+        EXPECT_FALSE(cursorVisible(session));
         const size_t typedAt = session.output.size();
+        const size_t from = session.reader.frames.size();
         type(session, arrowRight);
         ASSERT_NE(waitForFrame(session, from, [](const Frame& f) { return f.column == 26; }),
                   nullptr)
@@ -61,8 +87,9 @@ class JobControl : public ::testing::Test {
             << "status " << session.status;
         EXPECT_TRUE(sameSettings(session.before, session.latest))
             << describeSettings(session.before) << " became " << describeSettings(session.latest);
-        EXPECT_TRUE(cursorVisible(session.output));
-        EXPECT_TRUE(backOnUserScreen(session.output));
+        EXPECT_TRUE(cursorVisible(session));
+        EXPECT_TRUE(backOnUserScreen(session));
+        EXPECT_TRUE(screenTakenOnlyOnceLeft(session.output));
     }
 
     TerminalSession session;
@@ -88,7 +115,10 @@ TEST_P(StoppedAndResumed, TheGameTakesTheTerminalAgain) {
     // Resized, it starts too small, behind the notice, and comes back large.
     start(way.resized ? TerminalSize{10, 27} : TerminalSize{});
     if (way.resized) {
-        ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(notice) != npos; }));
+        ASSERT_TRUE(waitUntil(session, [&] {
+            return screenLines(session.reader)[0].compare(0, notice.size(), notice) == 0;
+        }));
+        ASSERT_TRUE(waitUntilParked(session));
     } else {
         waitForTheStartingRest();
     }
@@ -100,13 +130,14 @@ TEST_P(StoppedAndResumed, TheGameTakesTheTerminalAgain) {
     ASSERT_TRUE(waitForJobState(session, JobState::Stopped));
     if (!way.fromOutside) {
         EXPECT_TRUE(sameSettings(session.before, session.latest));
-        EXPECT_TRUE(backOnUserScreen(session.output));
+        EXPECT_TRUE(backOnUserScreen(session));
     }
     if (way.resized) {
         resizeTerminal(session, {24, 80});
     }
+    const size_t resumedAt = session.output.size();
     resumeJob(session);
-    expectItSteers();
+    expectItSteers(resumedAt);
     expectCtrlCGivesItBack();
 }
 
@@ -134,17 +165,17 @@ TEST_P(ContinuedInTheBackground, ItDrawsNothingAndDiesOfTheSignal) {
         type(session, "\x1a");
     }
     ASSERT_TRUE(waitForJobState(session, JobState::Stopped));
-    const size_t stoppedAt = session.output.size();
+    const size_t framesBefore = session.reader.frames.size();
     resumeJob(session, false);
     ASSERT_TRUE(waitUntilAsleep());
     kill(session.game, SIGTERM); // kill %1
     ASSERT_TRUE(waitForJobState(session, JobState::Ended)) << "SIGTERM should end it";
     EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGTERM)
         << "status " << session.status;
-    EXPECT_EQ(session.output.find("Scor", stoppedAt), npos) << "no frame from the background";
+    EXPECT_EQ(session.reader.frames.size(), framesBefore) << "no frame from the background";
     EXPECT_TRUE(sameSettings(session.before, session.latest));
-    EXPECT_TRUE(cursorVisible(session.output));
-    EXPECT_TRUE(backOnUserScreen(session.output));
+    EXPECT_TRUE(cursorVisible(session));
+    EXPECT_TRUE(backOnUserScreen(session));
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterAStop, ContinuedInTheBackground, ::testing::Bool(),
@@ -157,9 +188,10 @@ TEST_F(JobControl, StartedInTheBackgroundItWaitsForTheForeground) {
     // in its own raw mode, which is not the terminal as it was.
     start({}, true);
     ASSERT_TRUE(waitUntilAsleep());
-    EXPECT_EQ(session.output.find("\x1b[?1049h"), npos) << "nothing drawn in the background";
+    readAllWritten(session);
+    EXPECT_EQ(session.output, "") << "nothing written from the background";
     resumeJob(session);
-    expectItSteers();
+    expectItSteers(0);
     expectCtrlCGivesItBack();
 }
 
@@ -169,9 +201,12 @@ TEST_F(JobControl, AHangupIgnoredByWhoeverStartedItStaysIgnored) {
     ASSERT_GT(session.game, 0);
     waitForTheStartingRest();
     kill(session.game, SIGHUP);
-    const size_t from = session.reader.frames.size();
-    ASSERT_TRUE(waitUntil(session, [&] { return session.reader.frames.size() >= from + 5; }));
+    // The hangup is no change to the game: it goes on waiting for one.
+    ASSERT_TRUE(waitUntilParked(session));
     EXPECT_EQ(session.state, JobState::Running);
+    type(session, arrowRight);
+    ASSERT_NE(waitForFrame(session, 0, [](const Frame& f) { return f.column == 26; }), nullptr)
+        << "it still plays";
     expectCtrlCGivesItBack();
 }
 

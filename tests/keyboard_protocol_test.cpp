@@ -44,9 +44,7 @@ class KeyboardProtocol : public ::testing::TestWithParam<Kind> {
             ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(askAgain) != npos; }));
             type(session, GetParam() == Kind::Releases ? "\x1b[?2u" : "\x1b[?0u");
         }
-        const Frame* rest = waitUntilStill(session);
-        ASSERT_NE(rest, nullptr);
-        ASSERT_EQ(rest->column, 1);
+        stillAt(1, 1);
     }
     void TearDown() override {
         closeSession(session);
@@ -67,8 +65,11 @@ class KeyboardProtocol : public ::testing::TestWithParam<Kind> {
         return n;
     }
 
+    // Parked, with every key typed so far taken in, at (row, column).
     void stillAt(int row, int column) {
-        const Frame* still = waitUntilStill(session, session.reader.frames.size(), 8);
+        ASSERT_TRUE(waitUntilParked(session))
+            << "not parked; /proc/PID/syscall: " << currentSystemCall(session.game);
+        const Frame* still = frameShown(session);
         ASSERT_NE(still, nullptr);
         EXPECT_EQ(still->row, row);
         EXPECT_EQ(still->column, column);
@@ -140,7 +141,7 @@ TEST_P(KeyboardProtocol, TheModesArePoppedOnSuspendAndCtrlC) {
     EXPECT_TRUE(sameSettings(session.before, session.latest));
     resumeJob(session);
     const size_t from = session.reader.frames.size();
-    ASSERT_TRUE(waitUntil(session, [&] { return session.reader.frames.size() >= from + 2; }))
+    ASSERT_TRUE(waitUntil(session, [&] { return session.reader.frames.size() > from; }))
         << "the game should be back in the foreground";
     // Pushed again only where the terminal took it.
     EXPECT_EQ(count(push), releases() ? 2U : pushed() ? 1U : 0U);

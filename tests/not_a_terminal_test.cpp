@@ -1,0 +1,221 @@
+// The game with its input or output not a terminal, and its command line.
+#include "job_shell.h"
+#include "screen_reader.h"
+#include "terminal_session.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> game = gameCommand();
+
+// Frames written to a pipe are plain lines, with no escape sequences: each
+// is nine maze rows then the score line.
+std::vector<Frame> plainFrames(const std::string& text) {
+    std::vector<Frame> frames;
+    std::vector<std::string> lines;
+    std::istringstream split(text);
+    for (std::string line; std::getline(split, line);) {
+        lines.push_back(line);
+        Frame frame;
+        if (lines.size() > static_cast<size_t>(mazeRows) &&
+            readFrame({lines.end() - mazeRows - 1, lines.end()}, frame)) {
+            frames.push_back(frame);
+        }
+    }
+    return frames;
+}
+
+struct PipedGame {
+    pid_t pid = -1;
+    int keys = -1;   // the game's standard input, or -1 for /dev/null
+    int frames = -1; // the game's standard output
+    int errors = -1; // and its standard error
+    std::string output;
+    std::string errorOutput;
+    int status = -1;
+};
+
+void startPiped(PipedGame& piped, bool withKeys) {
+    // Close-on-exec, so that the game holds no end but its own: the end of
+    // its input comes when the test closes the keys.
+    int in[2] = {-1, -1};
+    int out[2];
+    int err[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    if (withKeys) {
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    }
+    piped.pid = fork();
+    if (piped.pid == 0) {
+        const int input = withKeys ? in[0] : open("/dev/null", O_RDONLY);
+        dup2(input, STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        execute(game);
+    }
+    close(out[1]);
+    close(err[1]);
+    piped.frames = out[0];
+    piped.errors = err[0];
+    if (withKeys) {
+        close(in[0]);
+        piped.keys = in[1];
+    }
+}
+
+// Reads what the game writes until `count` frames came, or, with no count,
+// until it ends.
+std::vector<Frame> readPipedFrames(PipedGame& piped, size_t count = 0) {
+    char bytes[4096];
+    std::vector<Frame> frames;
+    while (count == 0 || frames.size() < count) {
+        const ssize_t n = read(piped.frames, bytes, sizeof bytes);
+        if (n <= 0) {
+            break;
+        }
+        piped.output.append(bytes, static_cast<size_t>(n));
+        frames = plainFrames(piped.output);
+    }
+    return frames;
+}
+
+// Waits for the game to end by itself, and reads what it said.
+void waitForTheEnd(PipedGame& piped) {
+    char bytes[4096];
+    for (ssize_t n; (n = read(piped.errors, bytes, sizeof bytes)) > 0;) {
+        piped.errorOutput.append(bytes, static_cast<size_t>(n));
+    }
+    waitpid(piped.pid, &piped.status, 0);
+    piped.pid = -1;
+}
+
+void stopPiped(PipedGame& piped) {
+    if (piped.pid > 0) {
+        kill(piped.pid, SIGKILL);
+        waitpid(piped.pid, nullptr, 0);
+    }
+    for (const int fd : {piped.frames, piped.errors, piped.keys}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+}
+
+const std::string endedInput = "labirint: the input has ended and nothing can change\n";
+
+TEST(NotATerminal, OutputIsPlainFramesAndNoInputMeansTheEnd) {
+    PipedGame piped;
+    startPiped(piped, false);
+    const std::vector<Frame> frames = readPipedFrames(piped);
+    waitForTheEnd(piped);
+    EXPECT_EQ(piped.output.find('\x1b'), std::string::npos);
+    EXPECT_EQ(piped.output.find('\r'), std::string::npos);
+    EXPECT_EQ(piped.output.substr(0, 29), "############################\n");
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().column, 2);
+    EXPECT_EQ(frames.back().column, 1);
+    // With no key to come, the player rests, and the game ends there.
+    EXPECT_TRUE(WIFEXITED(piped.status) && WEXITSTATUS(piped.status) == 1)
+        << "status " << piped.status;
+    EXPECT_EQ(piped.errorOutput, endedInput);
+    stopPiped(piped);
+}
+
+TEST(NotATerminal, KeysArriveThroughAPipeAndItsEndIsNoMoreKeys) {
+    PipedGame piped;
+    startPiped(piped, true);
+    ASSERT_FALSE(readPipedFrames(piped, 1).empty());
+    const ssize_t written = write(piped.keys, arrowRight, 3);
+    ASSERT_EQ(written, 3);
+    close(piped.keys);
+    piped.keys = -1;
+    // The player runs to the far wall; input has ended, so the game ends
+    // there, with every frame written.
+    const std::vector<Frame> frames = readPipedFrames(piped);
+    waitForTheEnd(piped);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().row, 1);
+    EXPECT_EQ(frames.back().column, 26);
+    EXPECT_EQ(frames.back().score, 10);
+    EXPECT_TRUE(WIFEXITED(piped.status) && WEXITSTATUS(piped.status) == 1)
+        << "status " << piped.status;
+    EXPECT_EQ(piped.errorOutput, endedInput);
+    stopPiped(piped);
+}
+
+// ---- The command line ------------------------------------------------------------
+
+struct Finished {
+    int status;
+    std::string output;
+};
+
+Finished runWithArguments(const std::string& arguments) {
+    // Standard error goes to the pipe first, so that the arguments may send
+    // standard output elsewhere.
+    const std::string command = "'" + game[0] + "' 2>&1 " + arguments + " </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    Finished run = {-1, ""};
+    if (pipe == nullptr) {
+        return run;
+    }
+    char bytes[4096];
+    for (size_t n; (n = std::fread(bytes, 1, sizeof bytes, pipe)) > 0;) {
+        run.output.append(bytes, n);
+    }
+    run.status = pclose(pipe);
+    return run;
+}
+
+struct CommandLineCase {
+    const char* name;
+    const char* arguments;
+    int exitStatus;
+    const char* firstLine;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, AnswersAndExits) {
+    const CommandLineCase& c = GetParam();
+    const Finished run = runWithArguments(c.arguments);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), c.exitStatus);
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), c.firstLine);
+    EXPECT_EQ(run.output.find("Scor"), std::string::npos) << "no game is played";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLine,
+    ::testing::Values(
+        CommandLineCase{"Help", "--help", 0, "Usage: labirint [--help | --version]"},
+        CommandLineCase{"Version", "--version", 0, "labirint " LABIRINT_VERSION},
+        CommandLineCase{"ShortHelp", "-h", 0, "Usage: labirint [--help | --version]"},
+        CommandLineCase{"UnknownOption", "--fast", 2, "labirint: unknown argument '--fast'"},
+        CommandLineCase{"ExtraArgument", "--help me", 2, "labirint: unknown argument '--help'"},
+        CommandLineCase{"PlainWord", "play", 2, "labirint: unknown argument 'play'"},
+        CommandLineCase{"HelpToAFullDisk", "--help >/dev/full", 1,
+                        "labirint: cannot write the answer: No space left on device"},
+        CommandLineCase{"VersionToAFullDisk", "--version >/dev/full", 1,
+                        "labirint: cannot write the answer: No space left on device"}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) {
+        return std::string(info.param.name);
+    });
+
+} // namespace

@@ -1,0 +1,75 @@
+// A fresh game in a terminal of its own for each test, and what several
+// test files look for in it.
+#pragma once
+
+#include "terminal_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class Play : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        startSession(session, gameCommand());
+        ASSERT_GT(session.game, 0) << "the game did not start";
+    }
+    void TearDown() override {
+        closeSession(session);
+    }
+
+    // Parked, the frame it shows, or nullptr.
+    const Frame* parkedFrame() {
+        return waitUntilParked(session) ? frameShown(session) : nullptr;
+    }
+
+    // After the first frames the player rests against the wall at (1, 1).
+    void waitForTheStartingRest() {
+        const Frame* rest = parkedFrame();
+        ASSERT_NE(rest, nullptr);
+        ASSERT_EQ(rest->row, 1);
+        ASSERT_EQ(rest->column, 1);
+    }
+
+    [[nodiscard]] size_t framesSoFar() const {
+        return session.reader.frames.size();
+    }
+
+    TerminalSession session;
+};
+
+// The first whole update (between the synchronized-output marks) in
+// `output` from `from` on, or "" when there is none yet.
+inline std::string firstUpdate(const std::string& output, size_t from = 0) {
+    const std::string end = "\x1b[?2026l";
+    const size_t begin = output.find("\x1b[?2026h", from);
+    const size_t ends = begin == std::string::npos ? begin : output.find(end, begin);
+    return ends == std::string::npos ? "" : output.substr(begin, ends + end.size() - begin);
+}
+
+// What `update` alone leaves on a terminal of `size` whose every cell held
+// a glyph before: a whole frame leaves itself and blanks, whatever was there.
+inline std::vector<std::string> overAFullScreen(const std::string& update, TerminalSize size) {
+    ScreenReader screen;
+    openScreen(screen, size);
+    std::string full;
+    for (int row = 0; row < size.rows; ++row) {
+        full += "\x1b[" + std::to_string(row + 1) + "H" + std::string(size.columns, 'x');
+    }
+    feedScreen(screen, full + update);
+    return screenLines(screen);
+}
+
+// The lines a terminal of `size` shows with `frame` on it and nothing else.
+inline std::vector<std::string> screenWith(const Frame& frame, TerminalSize size,
+                                           const std::string& under = "") {
+    std::vector<std::string> lines(size.rows, std::string(size.columns, ' '));
+    for (int row = 0; row < mazeRows; ++row) {
+        lines[row].replace(0, frame.rows[row].size(), frame.rows[row]);
+    }
+    const std::string score = "Scor: " + std::to_string(frame.score);
+    lines[mazeRows].replace(0, score.size(), score);
+    lines[mazeRows + 1].replace(0, under.size(), under);
+    return lines;
+}
