@@ -14,7 +14,8 @@ namespace {
 
 using namespace posix;
 
-const char enterScreen[] = "\x1b[?1049h\x1b[?25l";
+const char enterScreen[] = "\x1b[?1049h";
+const char hideCursor[] = "\x1b[?25l";
 const char leaveScreen[] = "\x1b[?25h\x1b[?1049l";
 volatile sig_atomic_t screenShown = 0;
 volatile sig_atomic_t sizeChanged = 1;
@@ -40,9 +41,15 @@ bool draw(const std::string& frame, const char* prompt) {
 
 } // namespace
 
+// Entered once: entering it again would save the game's cursor over the
+// user's, which leaving it puts back. Back after a stop that no handler saw,
+// the game still has it, but the shell may have shown the cursor.
 void posix::showGameScreen() {
-    screenShown = 1;
-    writeAll(enterScreen, sizeof enterScreen - 1);
+    if (!screenShown) {
+        screenShown = 1;
+        writeAll(enterScreen, sizeof enterScreen - 1);
+    }
+    writeAll(hideCursor, sizeof hideCursor - 1);
 }
 
 void posix::hideGameScreen() {

@@ -192,6 +192,9 @@ bool posix::comeBackIfResumed() {
 
     waitForForeground();
     sigprocmask(SIG_BLOCK, &handled, &previous);
+    // The continue that brought the game to the foreground is answered here:
+    // answered again, it would take the terminal twice.
+    resumed = 0;
     takeTerminal();
     noteResize();
     forgetScreen();
