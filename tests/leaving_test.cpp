@@ -76,7 +76,22 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, Leaving,
                                            WayOut{"Hangup", nullptr, SIGHUP, SIGHUP},
                                            WayOut{"Quit", nullptr, SIGQUIT, SIGQUIT},
                                            WayOut{"Segfault", nullptr, SIGSEGV, SIGSEGV},
-                                           WayOut{"Abort", nullptr, SIGABRT, SIGABRT}),
+                                           WayOut{"Abort", nullptr, SIGABRT, SIGABRT},
+                                           // Signals a program seldom thinks of,
+                                           // each of which ends it all the same.
+                                           WayOut{"User1", nullptr, SIGUSR1, SIGUSR1},
+                                           WayOut{"User2", nullptr, SIGUSR2, SIGUSR2},
+                                           WayOut{"Alarm", nullptr, SIGALRM, SIGALRM},
+                                           WayOut{"VirtualAlarm", nullptr, SIGVTALRM, SIGVTALRM},
+                                           WayOut{"Profiling", nullptr, SIGPROF, SIGPROF},
+                                           WayOut{"CpuLimit", nullptr, SIGXCPU, SIGXCPU},
+                                           WayOut{"FileSizeLimit", nullptr, SIGXFSZ, SIGXFSZ},
+                                           WayOut{"BadSystemCall", nullptr, SIGSYS, SIGSYS},
+                                           WayOut{"InputOutput", nullptr, SIGIO, SIGIO},
+                                           WayOut{"PowerFailure", nullptr, SIGPWR, SIGPWR},
+                                           WayOut{"StackFault", nullptr, SIGSTKFLT, SIGSTKFLT},
+                                           WayOut{"FirstRealTime", nullptr, SIGRTMIN, SIGRTMIN},
+                                           WayOut{"LastRealTime", nullptr, SIGRTMAX, SIGRTMAX}),
                          [](const ::testing::TestParamInfo<WayOut>& info) {
                              return std::string(info.param.name);
                          });

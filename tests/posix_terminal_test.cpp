@@ -6,8 +6,10 @@
 
 #include <sys/wait.h>
 
+#include <csignal>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,49 @@ TEST_F(PosixTerminal, AResizeAtTheFinalPromptDrawsTheResultAgain) {
     type(session, "x");
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));
     EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0);
+}
+
+// Ctrl-C is the user ending the program, status and all; but the game was
+// won, and its last frame stays on the user's screen as after a key.
+TEST_F(PosixTerminal, CtrlCAtTheFinalPromptKeepsTheWonFrame) {
+    ASSERT_TRUE(playToWin(session));
+    const std::string prompt = "Apasa orice tasta...";
+    ASSERT_TRUE(
+        waitUntil(session, [&] { return session.output.find(prompt) != std::string::npos; }));
+    ASSERT_TRUE(waitUntilParked(session));
+    const Frame last = session.reader.frames.back();
+    type(session, "\x03");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGINT)
+        << "status " << session.status;
+    EXPECT_FALSE(onAlternateScreen(session.reader));
+    Frame kept;
+    ASSERT_TRUE(frameOnScreen(session.reader, kept)) << "the won frame stays";
+    EXPECT_EQ(kept.rows, last.rows);
+    EXPECT_EQ(kept.score, 500);
+    EXPECT_TRUE(cursorVisible(session));
+    EXPECT_TRUE(sameSettings(session.before, session.latest));
+}
+
+// However small the window, the notice never wraps: a wrapped line would
+// scroll its own beginning away.
+TEST_F(PosixTerminal, TheNoticeIsCutToTheWindow) {
+    struct Tiny {
+        TerminalSize size;
+        const char* shown;
+    };
+    const Tiny windows[] = {
+        {{2, 20}, "Terminal prea mic (2"}, {{1, 1}, "T"}, {{8, 25}, "Terminal prea mic (28x11)"}};
+    waitForTheStartingRest();
+    for (const Tiny& tiny : windows) {
+        SCOPED_TRACE(std::to_string(tiny.size.columns) + "x" + std::to_string(tiny.size.rows));
+        resizeTerminal(session, tiny.size);
+        ASSERT_TRUE(waitUntil(session, [&] { return showsAtTop(session, tiny.shown); }));
+        ASSERT_TRUE(waitUntilParked(session));
+        std::vector<std::string> expected(tiny.size.rows, std::string(tiny.size.columns, ' '));
+        expected[0] = tiny.shown;
+        EXPECT_EQ(screenLines(session.reader), expected);
+    }
 }
 
 TEST_F(PosixTerminal, CtrlSDoesNotFreezeTheGame) {
