@@ -1,5 +1,5 @@
 """Plays the real game headless in real terminals under Xvfb: kitty, a VTE
-terminal, xterm, tmux and GNU screen, through one list of checks and
+terminal, xterm, terminology, tmux and GNU screen, through one list of checks and
 measurements (checks.py), and prints a table of terminals by checks, then
 a table of each kind of figure measured on the way: how fast the harness
 and each terminal saw and passed on a frame and a key while steering by
@@ -9,7 +9,7 @@ failed.
 
     /usr/bin/python3 tests/real_terminals/run.py path/to/labirint [TERMINAL...]
 
-Names of terminals (kitty, vte, xterm, tmux, screen) after the game run
+Names of terminals (kitty, vte, xterm, terminology, tmux, screen) after the game run
 those only, in the order given. Exits 1 if any check fails in any
 terminal."""
 import os
@@ -22,11 +22,11 @@ import waiting
 from checks import CHECKS, STEPS, Failed, Lost, Measure
 from multiplexers import Screen, Tmux
 from session import Session
-from x_terminals import Kitty, Vte, XTerm
+from x_terminals import Kitty, Terminology, Vte, XTerm
 from xserver import Xvfb
 
-TERMINALS = [Kitty, Vte, XTerm, Tmux, Screen]
-TOOLS = ["Xvfb", "xdotool", "kitty", "xterm", "tmux", "screen", "bash", "stty"]
+TERMINALS = [Kitty, Vte, XTerm, Terminology, Tmux, Screen]
+TOOLS = ["Xvfb", "xdotool", "kitty", "xterm", "terminology", "tmux", "screen", "bash", "stty"]
 
 
 def play(terminal, game, failures, notes):
