@@ -27,6 +27,10 @@ class XTerminal(XKeyboard):
     stop() ends it with everything it started."""
 
     reports_releases = False
+    # The failures that are what a terminal is known to do, by column: the
+    # kind of failure and the cell that shows it. Such a check is made all
+    # the same, and any other failure fails.
+    known = {}
     # Whether the terminal's own CPU time is measured: each terminal that
     # is adds two windows of checks.CPU_WINDOW to the run.
     cpu_measured = False
