@@ -319,7 +319,13 @@ def ctrl_c(session):
         status = int(waiting.until("the game's end after Ctrl-C",
                                    lambda: session.read("done"), waiting.STATE))
     except waiting.Timeout as timeout:
-        raise Lost(str(timeout)) from None
+        # Where it stuck: in the game (a game waiting for input that never
+        # came, say, when something else took the key), or in the wrapper,
+        # waiting for the terminal's answer after the game.
+        where = ("the game ended; the wrapper waits for the terminal's answer to CSI ? u "
+                 "and CSI c" if session.read("stty.after") is not None
+                 else session.game_state())
+        raise Lost(f"{timeout}; {where}") from None
     before, after = session.read("stty.before").strip(), session.read("stty.after").strip()
     if status != INTERRUPTED:
         raise Failed(f"exit status {status}, not {INTERRUPTED} (killed by SIGINT)")
