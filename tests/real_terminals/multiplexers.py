@@ -227,11 +227,11 @@ class Screen:
 
 
 class Mosh(Tmux):
-    """mosh, on this machine and without ssh: mosh-server, started as
-    `mosh new`, runs the wrapper and prints the port and key that
-    mosh-client, in a tmux pane (see Tmux), connects with. What the player
-    sees is mosh-client's picture in that pane, read and typed into as in
-    tmux. Both need a UTF-8 locale, which Debian always has as C.UTF-8.
+    """mosh, on this machine and without ssh: `mosh-server new` runs the
+    wrapper and prints the port and key that mosh-client, in a tmux pane
+    (see Tmux), connects with. What the player sees is mosh-client's
+    picture in that pane, read and typed into as in tmux. Both need a UTF-8
+    locale, which Debian always has as C.UTF-8.
 
     mosh has no alternate screen and no scrollback: the game's last frame
     stays after it, and what scrolled off before it is gone. Both are

@@ -322,7 +322,10 @@ class Terminology(XTerminal):
         line the wrapper printed shows at the top, and then back to the
         bottom (Shift+End): the lines scrolled are those of the
         scrollback. The wrapper's shell prints nothing meanwhile. The
-        cursor shows only in the view at the bottom."""
+        cursor shows only in the view at the bottom. A step is seen by the
+        lines moving down one: were more lines alike in a row than the
+        screen has, a step would change nothing, and the count would end
+        in a timeout rather than a wrong number."""
         bottom = self.screen()
         view, lines = bottom, 0
         while view[0] != session.FIRST_USER_LINE:
