@@ -57,6 +57,16 @@ class Lost(Failed):
     """Failed so that the checks after it cannot be made."""
 
 
+class LastFrame(Failed):
+    """The screen after the game shows the game's last frame, whole, in
+    place of the user's: a terminal without an alternate screen."""
+
+
+class NoScrollback(Failed):
+    """The scrollback held nothing of what the wrapper scrolled off before
+    the game: a terminal that keeps none."""
+
+
 def reach(session, why, cell, score=None):
     """Waits for "@" at `cell` (and the score, if given); returns the frame."""
     want = f"'@' at row {cell[0]}, column {cell[1]}"
@@ -309,7 +319,13 @@ def ctrl_c(session):
         status = int(waiting.until("the game's end after Ctrl-C",
                                    lambda: session.read("done"), waiting.STATE))
     except waiting.Timeout as timeout:
-        raise Lost(str(timeout)) from None
+        # Where it stuck: in the game (a game waiting for input that never
+        # came, say, when something else took the key), or in the wrapper,
+        # waiting for the terminal's answer after the game.
+        where = ("the game ended; the wrapper waits for the terminal's answer to CSI ? u "
+                 "and CSI c" if session.read("stty.after") is not None
+                 else session.game_state())
+        raise Lost(f"{timeout}; {where}") from None
     before, after = session.read("stty.before").strip(), session.read("stty.after").strip()
     if status != INTERRUPTED:
         raise Failed(f"exit status {status}, not {INTERRUPTED} (killed by SIGINT)")
@@ -326,7 +342,8 @@ def screen_restored(session):
         return "yes"
     frame = find_frame(screen)
     if frame:
-        raise Failed(f"the game's last frame is still on the screen ({describe(frame)})", "no")
+        raise LastFrame(f"the game's last frame is still on the screen ({describe(frame)})",
+                        "no")
     line = next(i for i in range(max(len(screen), len(session.screen_before)))
                 if screen[i:i + 1] != session.screen_before[i:i + 1])
     raise Failed(f"line {line + 1} was {session.screen_before[line:line + 1]}, "
@@ -335,14 +352,15 @@ def screen_restored(session):
 
 def scrollback_added(session):
     before = session.scrollback_before
-    if before <= 0:
-        # The wrapper scrolls 17 lines off before the game; a reader that
-        # sees none could not see the game's lines either.
-        raise Failed(f"the scrollback read {before} lines before the game", "?")
     added = session.terminal.scrollback() - before
     if added != 0:
         raise Failed(f"{added} lines added to the scrollback ({before} before the game)",
                      f"{added} FAIL")
+    if before <= 0:
+        # The wrapper scrolls 17 lines off before the game; a reader that
+        # sees none may not see the game's lines either.
+        raise NoScrollback(f"the scrollback read {before} lines before the game, and as many "
+                           "after", "?")
     return "0"
 
 

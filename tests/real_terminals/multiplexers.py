@@ -1,9 +1,11 @@
 """The terminals that live inside a server process: tmux and GNU screen,
 each started detached with a server of its own, typed into and read through
-its own commands."""
+its own commands; and mosh, whose client is seen in a tmux pane."""
 import fcntl
 import os
+import re
 import select
+import signal
 import struct
 import subprocess
 import termios
@@ -12,6 +14,7 @@ import time
 
 import session
 import waiting
+from checks import LastFrame, NoScrollback
 
 # What each multiplexer sends for a key name.
 SCREEN_KEYS = {"Up": "\033[A", "Down": "\033[B", "Right": "\033[C", "Left": "\033[D",
@@ -35,6 +38,7 @@ class Tmux:
 
     name = "tmux"
     reports_releases = False
+    known = {}  # see x_terminals.XTerminal
 
     def start(self, folder, argv):
         self.env = {key: value for key, value in os.environ.items() if key != "TMUX"}
@@ -115,6 +119,7 @@ class Screen:
 
     name = "screen"
     reports_releases = False
+    known = {}  # see x_terminals.XTerminal
     client = None
 
     def start(self, folder, argv):
@@ -219,3 +224,50 @@ class Screen:
             self.drain.join(timeout=waiting.COMMAND)
             os.close(self.keyboard)
             self.client = None
+
+
+class Mosh(Tmux):
+    """mosh, on this machine and without ssh: `mosh-server new` runs the
+    wrapper and prints the port and key that mosh-client, in a tmux pane
+    (see Tmux), connects with. What the player sees is mosh-client's
+    picture in that pane, read and typed into as in tmux. Both need a UTF-8
+    locale, which Debian always has as C.UTF-8.
+
+    mosh has no alternate screen and no scrollback: the game's last frame
+    stays after it, and what scrolled off before it is gone. Both are
+    measured again each run, as what mosh is known to do; a screen that
+    shows anything else after the game, or a scrollback mosh keeps after
+    all, is checked as in any terminal."""
+
+    name = "mosh"
+    known = {"screen restored": (LastFrame, "no (mosh keeps the last frame)"),
+             "scrollback added": (NoScrollback, "none (mosh keeps none)")}
+    server = None
+
+    def start(self, folder, argv):
+        locale = {"LC_ALL": "C.UTF-8"}
+        # mosh-server prints the port and key, leaves its session and
+        # returns, its pid on standard error.
+        started = subprocess.run(["mosh-server", "new", "-i", "127.0.0.1", "--", *argv],
+                                 env=dict(os.environ, **locale), capture_output=True, text=True,
+                                 timeout=waiting.COMMAND)
+        connect = re.search(r"^MOSH CONNECT (\d+) (\S+)$", started.stdout, re.MULTILINE)
+        detached = re.search(r"detached, pid = (\d+)", started.stderr)
+        if started.returncode != 0 or not connect or not detached:
+            raise RuntimeError(f"mosh-server: {started.stdout}{started.stderr}")
+        self.server = int(detached[1])
+        port, key = connect[1], connect[2]
+        super().start(folder, ["env", *(f"{name}={value}" for name, value in locale.items()),
+                               f"MOSH_KEY={key}", "mosh-client", "127.0.0.1", port])
+
+    def stop(self):
+        try:
+            super().stop()
+        finally:
+            # The end of the server hangs up the wrapper's terminal.
+            if self.server is not None:
+                try:
+                    os.kill(self.server, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                self.server = None

@@ -74,3 +74,21 @@ def bytes_read(pid):
 
 def command_name(pid):
     return read(pid, "comm").strip()
+
+
+def with_variable(name, value):
+    """The processes whose environment gives `name` the value `value`."""
+    if value is None:
+        return []
+    wanted = f"{name}={value}".encode()
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as file:
+                if wanted in file.read().split(b"\0"):
+                    found.append(int(entry))
+        except (FileNotFoundError, ProcessLookupError, PermissionError):
+            pass  # ended while being read, or not ours to read
+    return found

@@ -1,17 +1,18 @@
 """Plays the real game headless in real terminals under Xvfb: kitty, a VTE
-terminal, xterm, tmux and GNU screen, through one list of checks and
-measurements (checks.py), and prints a table of terminals by checks, then
-a table of each kind of figure measured on the way: how fast the harness
-and each terminal saw and passed on a frame and a key while steering by
-sight, and the CPU time kitty and xterm take with the game waiting in
-them and with `sleep` in its place. Figures are printed, never passed or
-failed.
+terminal, xterm, terminology, tmux, GNU screen and mosh, through one list
+of checks and measurements (checks.py), and prints a table of terminals by
+checks, then a table of each kind of figure measured on the way: how fast
+the harness and each terminal saw and passed on a frame and a key while
+steering by sight, and the CPU time kitty and xterm take with the game
+waiting in them and with `sleep` in its place. Figures are printed, never
+passed or failed. A check that finds what a terminal is known to do (mosh
+keeps the game's last frame) is shown, and listed, but does not fail.
 
     /usr/bin/python3 tests/real_terminals/run.py path/to/labirint [TERMINAL...]
 
-Names of terminals (kitty, vte, xterm, tmux, screen) after the game run
-those only, in the order given. Exits 1 if any check fails in any
-terminal."""
+Names of terminals (kitty, vte, xterm, terminology, tmux, screen, mosh)
+after the game run those only, in the order given. Exits 1 if any check
+fails in any terminal."""
 import os
 import shutil
 import signal
@@ -20,19 +21,21 @@ import sys
 
 import waiting
 from checks import CHECKS, STEPS, Failed, Lost, Measure
-from multiplexers import Screen, Tmux
+from multiplexers import Mosh, Screen, Tmux
 from session import Session
-from x_terminals import Kitty, Vte, XTerm
+from x_terminals import Kitty, Terminology, Vte, XTerm
 from xserver import Xvfb
 
-TERMINALS = [Kitty, Vte, XTerm, Tmux, Screen]
-TOOLS = ["Xvfb", "xdotool", "kitty", "xterm", "tmux", "screen", "bash", "stty"]
+TERMINALS = [Kitty, Vte, XTerm, Terminology, Tmux, Screen, Mosh]
+TOOLS = ["Xvfb", "xdotool", "kitty", "xterm", "terminology", "tmux", "screen", "mosh-server",
+         "mosh-client", "bash", "stty"]
 
 
-def play(terminal, game, failures, notes):
+def play(terminal, game, failures, notes, known):
     """Runs every check on one game in `terminal`; returns the row's cells,
-    each its text and whether it passed (None where it does not apply), and
-    the figures measured along the way."""
+    each its text and whether it passed (None where it does not apply, or
+    where the check found what the terminal is known to do), and the
+    figures measured along the way."""
     cells = {}
     session = Session(terminal, game)
     try:
@@ -65,9 +68,14 @@ def play(terminal, game, failures, notes):
                 try:
                     cells[check.column] = (check.run(session), True)
                 except Failed as failure:
-                    cells[check.column] = (failure.cell, False)
-                    failures.append(f"{terminal.name}, {check.column}: {failure}")
-                    lost = isinstance(failure, Lost)
+                    kind, cell = terminal.known.get(check.column, (None, None))
+                    if kind and isinstance(failure, kind):
+                        cells[check.column] = (cell, None)
+                        known.append(f"{terminal.name}, {check.column}: {failure}")
+                    else:
+                        cells[check.column] = (failure.cell, False)
+                        failures.append(f"{terminal.name}, {check.column}: {failure}")
+                        lost = isinstance(failure, Lost)
                 except (waiting.Timeout, subprocess.SubprocessError, OSError, ValueError) as error:
                     cells[check.column] = ("FAIL", False)
                     failures.append(f"{terminal.name}, {check.column}: {error}"
@@ -125,13 +133,13 @@ def main():
                  "KITTY_PID", "VTE_VERSION", "WAYLAND_DISPLAY"):
         os.environ.pop(name, None)
 
-    rows, figures, failures, notes = [], [], [], []
+    rows, figures, failures, notes, known = [], [], [], [], []
     with Xvfb() as server:
         os.environ["DISPLAY"] = server.display
         for kind in kinds:
             terminal = kind()
             print(f"== {terminal.name}", flush=True)
-            cells, measured = play(terminal, game, failures, notes)
+            cells, measured = play(terminal, game, failures, notes, known)
             rows.append((terminal.name, cells))
             figures.append((terminal.name, measured))
 
@@ -140,6 +148,10 @@ def main():
     print_table(["terminal"] + columns,
                 [[name] + [cells[column][0] for column in columns] for name, cells in rows])
     print_figures(figures)
+    if known:
+        print("\nWhat the terminal is known to do, found again (not failed):")
+        for result in known:
+            print(f"- {result}")
     if notes:
         print("\nNot measured:")
         for note in notes:

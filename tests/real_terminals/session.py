@@ -15,7 +15,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 COLUMNS, LINES = 80, 24
 WALL = "#" * 28
 MAZE_ROWS = 9
-# The last line of the user's screen the wrapper prints before the game.
+# The first and the last line of the user's screen the wrapper prints
+# before the game.
+FIRST_USER_LINE = "user screen 01: what was here before the game"
 LAST_USER_LINE = "user screen 40: what was here before the game"
 
 
