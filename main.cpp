@@ -116,6 +116,9 @@ int main(int argc, char* argv[]) {
             platform::pause(pauzaCadru);
         }
         if (!incape) {
+            // Typed blind, at the notice: none of them may steer once the
+            // maze is back.
+            platform::forgetKeys();
             continue;
         }
         const int directiaDinainte = directie;

@@ -46,6 +46,10 @@ bool keyPressed(Key key);
 // Sleeps for `milliseconds`, then takes in the keys typed meanwhile.
 void pause(int milliseconds);
 
+// Forgets every key pressed or held so far: they were typed at a screen
+// that showed no maze.
+void forgetKeys();
+
 // True when the next poll of the keys, in their order, would take a press
 // not yet taken: one that comes before every key held down.
 bool keyWaiting();

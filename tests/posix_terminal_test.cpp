@@ -35,12 +35,19 @@ TEST_F(PosixTerminal, ATooSmallTerminalHoldsTheGameUntilItGrowsAgain) {
     EXPECT_TRUE(showsAtTop(session, notice));
     EXPECT_EQ(frameShown(session), nullptr);
     const Frame before = session.reader.frames.back();
+    // A key typed blind, at the notice, steers nothing once the maze is back.
+    type(session, arrowDown);
+    ASSERT_TRUE(waitUntilParked(session));
 
     const size_t from = framesSoFar();
     resizeTerminal(session, {11, 28});
     const Frame* resumed = waitForFrame(session, from, [](const Frame&) { return true; });
     ASSERT_NE(resumed, nullptr);
-    EXPECT_LE(resumed->column, before.column + 1) << "the player did not move while held";
+    EXPECT_EQ(resumed->row, before.row) << "the player did not move while held";
+    EXPECT_LE(resumed->column, before.column + 1);
+    const Frame* after = parkedFrame();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->row, before.row) << "the key typed at the notice was dropped";
     ASSERT_TRUE(playToWin(session));
 }
 
@@ -59,6 +66,20 @@ TEST_F(PosixTerminal, AResizeAtTheFinalPromptDrawsTheResultAgain) {
     })) << "the frame, then the prompt, drawn whole";
     ASSERT_TRUE(waitUntilParked(session));
     EXPECT_EQ(screenLines(session.reader), screenWith(last, {30, 100}, prompt));
+    // Too small for them now: the frame and the prompt are cut to the window
+    // together, never wrapped.
+    const TerminalSize small = {6, 20};
+    const size_t shrunkAt = session.output.size();
+    resizeTerminal(session, small);
+    ASSERT_TRUE(waitUntil(
+        session, [&] { return session.output.find(fullRedraw, shrunkAt) != std::string::npos; }));
+    ASSERT_TRUE(waitUntilParked(session));
+    std::vector<std::string> cut = screenWith(last, {11, 28}, prompt);
+    cut.resize(small.rows);
+    for (std::string& line : cut) {
+        line.resize(small.columns);
+    }
+    EXPECT_EQ(screenLines(session.reader), cut);
     type(session, "x");
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));
     EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0);

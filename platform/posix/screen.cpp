@@ -16,7 +16,9 @@ using namespace posix;
 
 const char enterScreen[] = "\x1b[?1049h";
 const char hideCursor[] = "\x1b[?25l";
-const char leaveScreen[] = "\x1b[?25h\x1b[?1049l";
+// A frame cut short on its way out (Ctrl-C drops what is queued) may have
+// turned synchronized output on: it is turned off before anything else.
+const char leaveScreen[] = "\x1b[?2026l\x1b[?25h\x1b[?1049l";
 volatile sig_atomic_t screenShown = 0;
 volatile sig_atomic_t sizeChanged = 1;
 volatile sig_atomic_t promptShown = 0; // the game is won: its frame is for keeps
@@ -82,11 +84,19 @@ void posix::showPrompt(const char* prompt) {
     }
 }
 
+// The frame and the prompt cut to the screen together, so that neither
+// wraps in a window grown too small for them at the final prompt.
 void posix::redrawScreen() {
     if (!outputIsTerminal) {
         return;
     }
-    draw(lastFrame, lastPrompt != nullptr ? lastPrompt : "");
+    std::string shown = lastFrame;
+    if (lastPrompt != nullptr) {
+        shown.append(lastPrompt).push_back('\n');
+    }
+    fitFrame(shown, screenColumns, screenLines, fitted);
+    composeFrameUpdate("", false, fitted, "", bytes, screenLines);
+    screenKnown = writeAll(bytes);
 }
 
 void posix::keepWonFrame() {
