@@ -1,6 +1,7 @@
-// What the parts of the Windows layer share: the console handles, the lock
-// that keeps a frame write and the way out from overlapping, what the keys
-// tell the screen, and the composition of a frame. Only the files in windows/ include this.
+// What the parts of the Windows layer share: the console handles, what
+// begin() changed and the ways out that undo it, what the keys tell the
+// screen, and the composition of a frame. Only the files in windows/ include
+// this.
 #pragma once
 
 #include <windows.h>
@@ -10,18 +11,44 @@
 
 namespace platform {
 
-extern HANDLE input; // standard input, or the console's when that was redirected
+extern HANDLE input; // standard input, or the console's when that is no console
 extern bool inputIsConsole;
 extern HANDLE userOutput; // standard output, where the user's screen is
 extern bool outputIsConsole;
 extern HANDLE ownBuffer;     // the console-API path's screen, while the game runs
 extern bool virtualTerminal; // the console understands escape sequences
 
-// Held by begin(), by every frame write and by the way out, so that the
-// control handler, on its own thread, never changes the modes under a
-// frame half written. A critical section, not a slim lock: the crash
-// filter may run on a thread that already holds it.
+// What begin() found and what it changed so far, so that a way out taken
+// halfway undoes exactly that.
+struct ConsoleChanges {
+    DWORD inputMode = 0; // as found
+    DWORD outputMode = 0;
+    CONSOLE_CURSOR_INFO cursor = {};
+    bool inputModeSet = false;
+    bool outputModeSet = false;
+    bool cursorHidden = false;
+    bool alternateScreen = false;
+};
+extern ConsoleChanges changes;
+
+// Held by begin() while it changes the console, and for a moment by each
+// write and each way out, never across a call that can block: a control
+// handler that waits for it must still end the game at once. A critical
+// section, not a slim lock: the crash filter may run on a thread that
+// already holds it.
 extern CRITICAL_SECTION consoleLock;
+
+// Puts the control handler and the crash filter in place, before begin()
+// changes anything.
+void watchWaysOut();
+
+// Around every write to the screen, from the frame loop's thread. A write
+// may block for as long as the console holds its output back (a selection,
+// the Pause key) or nobody reads the pipe; the control handler then ends
+// the game without waiting for it. Once a way out has begun on another
+// thread, neither returns: that thread ends the process.
+void startWrite();
+void finishWrite();
 
 // Writes all of `text`, or sets errno and returns false.
 bool writeAll(HANDLE to, const char* text, size_t count);
