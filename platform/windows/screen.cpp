@@ -15,7 +15,6 @@
 // alternate screen while it is up, and Wine draws them where they belong.
 #include "console.h"
 
-#include "frame_update.h"
 #include "platform.h"
 
 #include <cerrno>
@@ -104,8 +103,7 @@ bool draw(const std::string& frame, const std::string& under) {
         // The whole frame, and also what heals a console that refused the
         // changed cells through its API. Cut to the window: a line that
         // wraps, or a line end on the last line, would scroll the frame.
-        fitFrame(frame, windowColumns(), windowLines(), fitted);
-        composeFrameUpdate("", false, fitted, under, bytes, windowLines());
+        composeWholeFrame(frame, under, windowColumns(), windowLines(), fitted, bytes);
         drawn = writeAll(userOutput, bytes.data(), bytes.size());
     }
     if (!drawn) {
