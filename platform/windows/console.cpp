@@ -99,11 +99,8 @@ void begin() {
         GetConsoleCursorInfo(userOutput, &changes.cursor);
     }
 
-    // The ways out are watched before anything changes, and the changes are
-    // made under the lock: a Ctrl-C now waits for them to finish (none can
-    // block) and then undoes every one.
     watchWaysOut();
-    EnterCriticalSection(&consoleLock);
+    startChanges();
     if (inputIsConsole) {
         // Keys arrive as key events with their virtual-key codes, unechoed;
         // Ctrl-C stays a control event; a resized screen buffer sends an
@@ -128,7 +125,7 @@ void begin() {
             takeOwnBuffer();
         }
     }
-    LeaveCriticalSection(&consoleLock);
+    finishChanges();
     if (virtualTerminal) {
         const char enter[] = "\x1b[?1049h";
         startWrite();

@@ -31,16 +31,15 @@ struct ConsoleChanges {
 };
 extern ConsoleChanges changes;
 
-// Held by begin() while it changes the console, and for a moment by each
-// write and each way out, never across a call that can block: a control
-// handler that waits for it must still end the game at once. A critical
-// section, not a slim lock: the crash filter may run on a thread that
-// already holds it.
-extern CRITICAL_SECTION consoleLock;
-
 // Puts the control handler and the crash filter in place, before begin()
 // changes anything.
 void watchWaysOut();
+
+// Around begin()'s changes to the console, which a way out then waits for
+// (none of them can block) before it undoes every one. Once a way out has
+// begun, startChanges() does not return: that way out ends the process.
+void startChanges();
+void finishChanges();
 
 // Around every write to the screen, from the frame loop's thread. A write
 // may block for as long as the console holds its output back (a selection,

@@ -20,9 +20,15 @@
 namespace platform {
 
 ConsoleChanges changes;
-CRITICAL_SECTION consoleLock;
 
 namespace {
+
+// Held by begin() while it changes the console, and for a moment by each
+// write and each way out, never across a call that can block: a control
+// handler that waits for it must still end the game at once. A critical
+// section, not a slim lock: the crash filter may run on a thread that
+// already holds it.
+CRITICAL_SECTION consoleLock;
 
 enum State : LONG { Playing, GivingBack, GivenBack };
 
@@ -36,7 +42,7 @@ HANDLE givenBack = nullptr; // set once the console is given back
 HANDLE frameThread = nullptr;
 DWORD frameThreadId = 0;
 
-// The control handler's waits, in milliseconds: together well under half a
+// The control handler's waits, in milliseconds: 400 at most, under half a
 // second. A write that is merely slow is let finish; a held one cancelled.
 constexpr DWORD writeFinishes = 100;
 constexpr DWORD cancelTakes = 50;
@@ -176,6 +182,20 @@ void watchWaysOut() {
     state = Playing;
     SetConsoleCtrlHandler(onControl, TRUE);
     SetUnhandledExceptionFilter(onCrash);
+}
+
+void startChanges() {
+    EnterCriticalSection(&consoleLock);
+    if (state != Playing) {
+        // A Ctrl-C came first: its handler found nothing changed, and ends
+        // the process.
+        LeaveCriticalSection(&consoleLock);
+        parkForever();
+    }
+}
+
+void finishChanges() {
+    LeaveCriticalSection(&consoleLock);
 }
 
 void startWrite() {

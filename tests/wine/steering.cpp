@@ -31,6 +31,10 @@ std::vector<std::string> mazeOf(const std::vector<std::string>& lines) {
     return {};
 }
 
+size_t cellIndex(int row, int column) {
+    return static_cast<size_t>(row) * mazeColumns + static_cast<size_t>(column);
+}
+
 char glyph(const std::vector<std::string>& maze, int row, int column) {
     if (row < 0 || row >= mazeRows || column < 0 ||
         static_cast<size_t>(column) >= maze[static_cast<size_t>(row)].size()) {
@@ -47,10 +51,10 @@ int towardsNearestDot(const std::vector<std::string>& maze, int row, int column)
         int column;
         int first;
     };
-    std::vector<bool> seen(mazeRows * mazeColumns, false);
+    std::vector<bool> seen(cellIndex(mazeRows, 0), false);
     std::queue<Visit> next;
     next.push({row, column, -1});
-    seen[static_cast<size_t>(row * mazeColumns + column)] = true;
+    seen[cellIndex(row, column)] = true;
     while (!next.empty()) {
         const Visit at = next.front();
         next.pop();
@@ -60,10 +64,10 @@ int towardsNearestDot(const std::vector<std::string>& maze, int row, int column)
         for (int d = 0; d < 4; ++d) {
             const int r = at.row + directions[d].rows;
             const int c = at.column + directions[d].columns;
-            if (glyph(maze, r, c) == '#' || seen[static_cast<size_t>(r * mazeColumns + c)]) {
+            if (glyph(maze, r, c) == '#' || seen[cellIndex(r, c)]) {
                 continue;
             }
-            seen[static_cast<size_t>(r * mazeColumns + c)] = true;
+            seen[cellIndex(r, c)] = true;
             next.push({r, c, at.first < 0 ? d : at.first});
         }
     }

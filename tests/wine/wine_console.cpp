@@ -35,15 +35,16 @@ int focusRegains(const std::vector<Step>& steps) {
     return regains;
 }
 
+// The game draws with escape sequences, on the console.
+bool escapes(const ConsoleCase& c) {
+    return std::string(c.game) == "labirint.exe" && c.output == Output::Console;
+}
+
 bool won(Ending ending) {
     return ending == Ending::WonThenKey || ending == Ending::WonThenCtrlC;
 }
 
 } // namespace
-
-bool WineConsole::escapes() const {
-    return std::string(GetParam().game) == "labirint.exe" && GetParam().output == Output::Console;
-}
 
 void WineConsole::playSteps() {
     const ConsoleCase& c = GetParam();
@@ -81,7 +82,7 @@ void WineConsole::playSteps() {
         return;
     }
     readNewCalls(trace);
-    checkChangedRectangles(trace.calls, escapes(), c.columns, c.lines, focusRegains(c.steps));
+    checkChangedRectangles(trace.calls, escapes(c), c.columns, c.lines, focusRegains(c.steps));
     if (c.then == Then::ParkedWritesNothing) {
         checkParkedWritesNothing(c.steps.back().typed);
     } else if (c.then == Then::CtrlLHeals || c.then == Then::FocusRegainedHeals) {
@@ -92,7 +93,7 @@ void WineConsole::playSteps() {
     ASSERT_TRUE(waitFor([&] { return !reported(file("report"), "modes").empty(); }));
     const std::string modes = reported(file("report"), "modes");
     EXPECT_EQ(field(modes, 1) & (lineInput | echoInput | virtualTerminalInput), 0UL) << modes;
-    if (escapes()) {
+    if (escapes(c)) {
         EXPECT_EQ(field(modes, 2) & (processedOutput | virtualTerminalProcessing),
                   processedOutput | virtualTerminalProcessing)
             << modes;

@@ -67,7 +67,6 @@ inline void PrintTo(const ConsoleCase& c, std::ostream* os) {
 
 class WineConsole : public WineGame, public ::testing::WithParamInterface<ConsoleCase> {
   protected:
-    bool escapes() const; // the game draws with escape sequences, on the console
     // The steps, each waited for; checks of the screen and the trace.
     void playSteps();
     // Runs the player back and forth along its row, each run waited for.
