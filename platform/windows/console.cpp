@@ -1,5 +1,5 @@
-// The Windows console taken for the game and given back: its modes, the
-// screen of the game's own, and every way out.
+// The Windows console taken for the game: its modes and the screen of the
+// game's own (ways_out.cpp gives them back).
 //
 // Where the console understands escape sequences (Windows 10 and later) the
 // game draws on the alternate screen; elsewhere on a screen buffer of its
@@ -19,7 +19,6 @@ HANDLE userOutput = INVALID_HANDLE_VALUE;
 bool outputIsConsole = false;
 HANDLE ownBuffer = INVALID_HANDLE_VALUE;
 bool virtualTerminal = false;
-CRITICAL_SECTION consoleLock;
 
 bool writeAll(HANDLE to, const char* text, size_t count) {
     while (count > 0) {
@@ -38,69 +37,6 @@ bool writeAll(HANDLE to, const char* text, size_t count) {
 
 namespace {
 
-DWORD originalInputMode = 0;
-DWORD originalOutputMode = 0;
-CONSOLE_CURSOR_INFO originalCursor = {};
-volatile LONG consoleTaken = 0;
-
-// What begin() has changed so far, so that a way out taken halfway undoes
-// exactly that.
-bool inputModeSet = false;
-bool outputModeSet = false;
-bool cursorHidden = false;
-bool alternateScreen = false;
-
-// Runs once, from whichever way out comes first: the game's end, a console
-// control event (on its own thread) or an unhandled exception.
-void giveBackConsole() {
-    EnterCriticalSection(&consoleLock);
-    if (InterlockedExchange(&consoleTaken, 0) != 0) {
-        if (ownBuffer != INVALID_HANDLE_VALUE) {
-            SetConsoleActiveScreenBuffer(userOutput);
-            CloseHandle(ownBuffer);
-            ownBuffer = INVALID_HANDLE_VALUE;
-        }
-        if (alternateScreen) {
-            const char leave[] = "\x1b[?1049l";
-            writeAll(userOutput, leave, sizeof leave - 1);
-        }
-        if (cursorHidden) {
-            SetConsoleCursorInfo(userOutput, &originalCursor);
-        }
-        if (outputModeSet) {
-            SetConsoleMode(userOutput, originalOutputMode);
-        }
-        if (inputModeSet) {
-            // Keys typed during the game are not meant for the shell.
-            FlushConsoleInputBuffer(input);
-            SetConsoleMode(input, originalInputMode);
-        }
-    }
-    LeaveCriticalSection(&consoleLock);
-}
-
-BOOL WINAPI onControl(DWORD event) {
-    switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        // Held to the end: no frame starts after the modes are given back.
-        EnterCriticalSection(&consoleLock);
-        giveBackConsole();
-        // The status the system's own handler would give.
-        ExitProcess(STATUS_CONTROL_C_EXIT);
-    default:
-        return FALSE;
-    }
-}
-
-LONG WINAPI onCrash(EXCEPTION_POINTERS*) {
-    giveBackConsole();
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
 // A console that cannot show escape sequences gets a screen buffer of the
 // game's own, the size of the user's window, so that it has no scrollback.
 void takeOwnBuffer() {
@@ -114,77 +50,88 @@ void takeOwnBuffer() {
     SetConsoleScreenBufferSize(
         ownBuffer, COORD{static_cast<SHORT>(user.srWindow.Right - user.srWindow.Left + 1),
                          static_cast<SHORT>(user.srWindow.Bottom - user.srWindow.Top + 1)});
-    CONSOLE_CURSOR_INFO hidden = originalCursor;
+    CONSOLE_CURSOR_INFO hidden = changes.cursor;
     hidden.bVisible = FALSE;
     SetConsoleCursorInfo(ownBuffer, &hidden);
     SetConsoleActiveScreenBuffer(ownBuffer);
 }
 
-// Keys come from the console even when standard input was redirected, as
-// long as there is a console to play in.
+// Keys come from the console whenever standard input is not one, whatever
+// standard output is: redirected both ways (`labirint < nul > log`), the game
+// is still played from the console it runs in.
 void chooseInput() {
     input = GetStdHandle(STD_INPUT_HANDLE);
-    inputIsConsole = GetConsoleMode(input, &originalInputMode) != 0;
-    if (!inputIsConsole && outputIsConsole) {
+    inputIsConsole = GetConsoleMode(input, &changes.inputMode) != 0;
+    if (!inputIsConsole) {
         const HANDLE console =
             CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, OPEN_EXISTING, 0, nullptr);
-        if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &originalInputMode)) {
+        if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &changes.inputMode)) {
             input = console;
             inputIsConsole = true;
+        } else if (console != INVALID_HANDLE_VALUE) {
+            CloseHandle(console);
         }
     }
 }
 
+#ifndef LABIRINT_WITHOUT_ESCAPES
+// The output modes frames rely on: processed output, so that a line end
+// moves to the next line instead of showing as a glyph; escape sequences;
+// and no DISABLE_NEWLINE_AUTO_RETURN, under which a line end only moves
+// down, and each line of a frame would start where the last one ended.
+// False where the console knows no escape sequences.
+bool setOutputModes() {
+    const DWORD on = ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+    const DWORD off = DISABLE_NEWLINE_AUTO_RETURN;
+    changes.outputModeSet = true;
+    return SetConsoleMode(userOutput, (changes.outputMode | on) & ~off) != 0;
+}
+#endif
+
 } // namespace
 
 void begin() {
-    InitializeCriticalSection(&consoleLock);
     userOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    outputIsConsole = GetConsoleMode(userOutput, &originalOutputMode) != 0;
+    outputIsConsole = GetConsoleMode(userOutput, &changes.outputMode) != 0;
     chooseInput();
     if (outputIsConsole) {
-        GetConsoleCursorInfo(userOutput, &originalCursor);
+        GetConsoleCursorInfo(userOutput, &changes.cursor);
     }
 
-    // Taken before anything changes, and changed under the lock: a Ctrl-C
-    // now waits for the changes to finish and then undoes every one.
-    EnterCriticalSection(&consoleLock);
-    consoleTaken = 1;
-    SetConsoleCtrlHandler(onControl, TRUE);
-    SetUnhandledExceptionFilter(onCrash);
+    watchWaysOut();
+    startChanges();
     if (inputIsConsole) {
         // Keys arrive as key events with their virtual-key codes, unechoed;
         // Ctrl-C stays a control event; a resized screen buffer sends an
         // event too, so that a game waiting for a change wakes to it.
         const DWORD off = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
-        inputModeSet = true;
+        changes.inputModeSet = true;
         SetConsoleMode(input,
-                       (originalInputMode & ~off) | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+                       (changes.inputMode & ~off) | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
     }
     if (outputIsConsole) {
 #ifndef LABIRINT_WITHOUT_ESCAPES
-        outputModeSet = true;
-        virtualTerminal = SetConsoleMode(userOutput, originalOutputMode | ENABLE_PROCESSED_OUTPUT |
-                                                         ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+        virtualTerminal = setOutputModes();
 #endif
-        CONSOLE_CURSOR_INFO hidden = originalCursor;
+        CONSOLE_CURSOR_INFO hidden = changes.cursor;
         hidden.bVisible = FALSE;
-        cursorHidden = true;
+        changes.cursorHidden = true;
         SetConsoleCursorInfo(userOutput, &hidden);
-        if (virtualTerminal) {
-            const char enter[] = "\x1b[?1049h";
-            alternateScreen = true;
-            writeAll(userOutput, enter, sizeof enter - 1);
-        } else {
+        // Marked before the write: a way out taken while it is held back
+        // leaves a screen that may have been entered.
+        changes.alternateScreen = virtualTerminal;
+        if (!virtualTerminal) {
             takeOwnBuffer();
         }
     }
-    LeaveCriticalSection(&consoleLock);
-}
-
-void end() {
-    giveBackConsole();
+    finishChanges();
+    if (virtualTerminal) {
+        const char enter[] = "\x1b[?1049h";
+        startWrite();
+        writeAll(userOutput, enter, sizeof enter - 1);
+        finishWrite();
+    }
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
-// What the parts of the Windows layer share: the console handles, the lock
-// that keeps a frame write and the way out from overlapping, what the keys
-// tell the screen, and the composition of a frame. Only the files in windows/ include this.
+// What the parts of the Windows layer share: the console handles, what
+// begin() changed and the ways out that undo it, what the keys tell the
+// screen, and the composition of a frame. Only the files in windows/ include
+// this.
 #pragma once
 
 #include <windows.h>
@@ -10,18 +11,43 @@
 
 namespace platform {
 
-extern HANDLE input; // standard input, or the console's when that was redirected
+extern HANDLE input; // standard input, or the console's when that is no console
 extern bool inputIsConsole;
 extern HANDLE userOutput; // standard output, where the user's screen is
 extern bool outputIsConsole;
 extern HANDLE ownBuffer;     // the console-API path's screen, while the game runs
 extern bool virtualTerminal; // the console understands escape sequences
 
-// Held by begin(), by every frame write and by the way out, so that the
-// control handler, on its own thread, never changes the modes under a
-// frame half written. A critical section, not a slim lock: the crash
-// filter may run on a thread that already holds it.
-extern CRITICAL_SECTION consoleLock;
+// What begin() found and what it changed so far, so that a way out taken
+// halfway undoes exactly that.
+struct ConsoleChanges {
+    DWORD inputMode = 0; // as found
+    DWORD outputMode = 0;
+    CONSOLE_CURSOR_INFO cursor = {};
+    bool inputModeSet = false;
+    bool outputModeSet = false;
+    bool cursorHidden = false;
+    bool alternateScreen = false;
+};
+extern ConsoleChanges changes;
+
+// Puts the control handler and the crash filter in place, before begin()
+// changes anything.
+void watchWaysOut();
+
+// Around begin()'s changes to the console, which a way out then waits for
+// (none of them can block) before it undoes every one. Once a way out has
+// begun, startChanges() does not return: that way out ends the process.
+void startChanges();
+void finishChanges();
+
+// Around every write to the screen, from the frame loop's thread. A write
+// may block for as long as the console holds its output back (a selection,
+// the Pause key) or nobody reads the pipe; the control handler then ends
+// the game without waiting for it. Once a way out has begun on another
+// thread, neither returns: that thread ends the process.
+void startWrite();
+void finishWrite();
 
 // Writes all of `text`, or sets errno and returns false.
 bool writeAll(HANDLE to, const char* text, size_t count);
@@ -42,6 +68,13 @@ void redrawScreen();
 bool asksForWholeFrame(const INPUT_RECORD& record);
 // A key press that ends the final prompt.
 bool endsPrompt(const INPUT_RECORD& record);
+
+// Sets `bytes` to the escape sequences that draw `frame`, and `under` below
+// it, whole over a `columns` by `lines` window that may show anything, its
+// lines cut to the window (in `fitted`): none wraps, and none scrolls the
+// window.
+void composeWholeFrame(const std::string& frame, const std::string& under, int columns, int lines,
+                       std::string& fitted, std::string& bytes);
 
 // The cells of a `columns` by `lines` window showing `picture` from its top
 // left corner, blanks everywhere else, all in `attributes`.

@@ -37,6 +37,12 @@ bool isModifier(WORD code) {
     case VK_SHIFT:
     case VK_CONTROL:
     case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
     case VK_LWIN:
     case VK_RWIN:
     case VK_CAPITAL:
@@ -79,17 +85,23 @@ bool takeRecord(const INPUT_RECORD& record) {
     return fresh;
 }
 
-// Takes in the console's waiting records without blocking. True when one
-// of them was a new key press.
-bool takeInput() {
+// At most this many records are taken in at a time, so that a flood (a
+// long paste, a program writing records) cannot hold the frame loop: a
+// pause still ends on time, and the frame after it is drawn.
+constexpr DWORD recordsPerTake = 1024;
+
+// Takes in up to `most` of the console's waiting records without blocking.
+// True when one of them was a new key press.
+bool takeInput(DWORD most = recordsPerTake) {
     bool pressed = false;
     INPUT_RECORD records[64];
     DWORD waiting = 0;
-    while (GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
+    while (most > 0 && GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
         DWORD count = 0;
-        if (!ReadConsoleInputW(input, records, 64, &count) || count == 0) {
+        if (!ReadConsoleInputW(input, records, most < 64 ? most : 64, &count) || count == 0) {
             break;
         }
+        most -= count;
         for (DWORD i = 0; i < count; ++i) {
             pressed = takeRecord(records[i]) || pressed;
         }
@@ -176,8 +188,10 @@ void waitForKey(const char* prompt) {
     // Keys typed during the game are dropped before the prompt shows, so
     // that only a key pressed after it ends the wait. They are read, not
     // flushed: a flush would drop the key-up of an arrow and leave it down.
-    if (inputIsConsole) {
-        takeInput();
+    // Only those waiting now: a flood that goes on must not hold the prompt.
+    DWORD waiting = 0;
+    if (inputIsConsole && GetNumberOfConsoleInputEvents(input, &waiting)) {
+        takeInput(waiting);
     }
     writeUnderFrame(prompt);
     if (inputIsConsole) {

@@ -15,7 +15,6 @@
 // alternate screen while it is up, and Wine draws them where they belong.
 #include "console.h"
 
-#include "frame_update.h"
 #include "platform.h"
 
 #include <cerrno>
@@ -32,6 +31,7 @@ std::vector<CHAR_INFO> shownCells;
 std::vector<CHAR_INFO> cells; // the next ones, and the rectangle written
 std::vector<CHAR_INFO> changed;
 std::string picture;
+std::string fitted; // the frame cut to the window
 std::string bytes;
 
 int windowColumns() {
@@ -101,8 +101,9 @@ bool draw(const std::string& frame, const std::string& under) {
     bool drawn = (known || !virtualTerminal) && writeCells(region);
     if (!drawn && virtualTerminal) {
         // The whole frame, and also what heals a console that refused the
-        // changed cells through its API.
-        composeFrameUpdate("", false, frame, under, bytes);
+        // changed cells through its API. Cut to the window: a line that
+        // wraps, or a line end on the last line, would scroll the frame.
+        composeWholeFrame(frame, under, windowColumns(), windowLines(), fitted, bytes);
         drawn = writeAll(userOutput, bytes.data(), bytes.size());
     }
     if (!drawn) {
@@ -125,15 +126,25 @@ bool screenForgotten() {
 }
 
 void redrawScreen() {
-    EnterCriticalSection(&consoleLock);
+    startWrite();
     draw(lastFrame, lastUnder);
-    LeaveCriticalSection(&consoleLock);
+    finishWrite();
 }
 
 void keepLastFrame() {
-    if (outputIsConsole) {
-        writeAll(userOutput, lastFrame.data(), lastFrame.size());
+    if (!outputIsConsole) {
+        return;
     }
+    // In the user's own modes now: a line end that only moves down
+    // (DISABLE_NEWLINE_AUTO_RETURN) needs the carriage return beside it.
+    bytes.clear();
+    for (const char c : lastFrame) {
+        if (c == '\n') {
+            bytes.push_back('\r');
+        }
+        bytes.push_back(c);
+    }
+    writeAll(userOutput, bytes.data(), bytes.size());
 }
 
 bool screenHolds(int columns, int lines) {
@@ -144,7 +155,7 @@ bool screenHolds(int columns, int lines) {
 }
 
 bool showFrame(const std::string& frame) {
-    EnterCriticalSection(&consoleLock);
+    startWrite();
     bool shown = false;
     lastFrame = frame;
     lastUnder.clear();
@@ -155,12 +166,12 @@ bool showFrame(const std::string& frame) {
         // follow one another.
         shown = writeAll(userOutput, frame.data(), frame.size());
     }
-    LeaveCriticalSection(&consoleLock);
+    finishWrite();
     return shown;
 }
 
 bool writeUnderFrame(const std::string& text) {
-    EnterCriticalSection(&consoleLock);
+    startWrite();
     bool shown = false;
     if (framesInPlace()) {
         lastUnder = text;
@@ -168,7 +179,7 @@ bool writeUnderFrame(const std::string& text) {
     } else {
         shown = writeAll(userOutput, text.data(), text.size());
     }
-    LeaveCriticalSection(&consoleLock);
+    finishWrite();
     return shown;
 }
 

@@ -6,15 +6,28 @@
 //   labirint_console_probe <game.exe> <commands> <report> [options]
 //
 // `commands` is read a line at a time:
-//   key <virtual-key code> <1 down | 0 up>   a key record
+//   key <virtual-key code> <1 down | 0 up> [<control key state>]   a key record
 //   focus <1 gained | 0 lost>                a focus record
 //   modes                                    reports "modes <input> <output>"
+//   ctrl-c                                   sends the event, waits for the
+//                                            game, reports "ended <ms>" or
+//                                            "ended never" after 20 s
+//   flood <n>                                keeps n or more key records
+//                                            waiting in the console, until
+//   calm                                     reports "flooded <records>"
+//                                            once the game has read them
+//   pending                                  reports "pending <records>"
 //   finish                                   waits for the game, then reports
-// Options: `nul` gives the game NUL as standard input; `vt-input` turns
-// ENABLE_VIRTUAL_TERMINAL_INPUT on first, as an earlier program may have
-// left it; `ctrl-c-at-start` sends Ctrl-C as soon as the game has changed
-// the console's input mode, while it is still starting; `relay` has Wine
-// trace the game's calls (and only the game's) to standard error.
+// Options: `nul` gives the game NUL as standard input; `stdout-file` a file
+// "frames" beside the report as standard output, `stdout-pipe` a pipe that
+// nobody reads; `vt-input` turns ENABLE_VIRTUAL_TERMINAL_INPUT on first, as
+// an earlier program may have left it; `output-modes` leaves the output
+// with DISABLE_NEWLINE_AUTO_RETURN on and ENABLE_WRAP_AT_EOL_OUTPUT off;
+// `ctrl-c-at-start` sends Ctrl-C as soon as the game has changed the
+// console's input mode, while it is still starting; `relay` has Wine trace
+// the game's calls (and only the game's) to standard error.
+#include "probe_console.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -31,59 +44,20 @@ void say(const std::string& line) {
     WriteFile(report, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-HANDLE openConsole(const wchar_t* name) {
-    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       nullptr, OPEN_EXISTING, 0, nullptr);
+void endGame(const PROCESS_INFORMATION& game) {
+    const ULONGLONG sent = GetTickCount64();
+    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    if (WaitForSingleObject(game.hProcess, 20000) != WAIT_OBJECT_0) {
+        say("ended never");
+        TerminateProcess(game.hProcess, 1);
+        return;
+    }
+    say("ended " + std::to_string(GetTickCount64() - sent));
 }
 
-DWORD modeOf(const wchar_t* name) {
-    const HANDLE console = openConsole(name);
-    DWORD mode = 0;
-    GetConsoleMode(console, &mode);
-    CloseHandle(console);
-    return mode;
-}
-
-std::string modes() {
-    char line[64];
-    std::snprintf(line, sizeof line, "%lx %lx", static_cast<unsigned long>(modeOf(L"CONIN$")),
-                  static_cast<unsigned long>(modeOf(L"CONOUT$")));
-    return line;
-}
-
-void inject(const INPUT_RECORD& record) {
-    const HANDLE console = openConsole(L"CONIN$");
-    DWORD written = 0;
-    WriteConsoleInputW(console, &record, 1, &written);
-    CloseHandle(console);
-}
-
-INPUT_RECORD keyRecord(WORD code, bool down) {
-    INPUT_RECORD record = {};
-    record.EventType = KEY_EVENT;
-    record.Event.KeyEvent.bKeyDown = down;
-    record.Event.KeyEvent.wRepeatCount = 1;
-    record.Event.KeyEvent.wVirtualKeyCode = code;
-    record.Event.KeyEvent.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(code, 0));
-    record.Event.KeyEvent.dwControlKeyState = ENHANCED_KEY;
-    return record;
-}
-
-// Is the buffer that CONOUT$ names, the active one, the buffer this
-// process was given? A colour set through one handle is read through the
-// other; nothing is drawn, so the screen stays as the game left it.
-bool originalBufferActive() {
-    const HANDLE mine = GetStdHandle(STD_OUTPUT_HANDLE);
-    const HANDLE active = openConsole(L"CONOUT$");
-    CONSOLE_SCREEN_BUFFER_INFO original = {};
-    CONSOLE_SCREEN_BUFFER_INFO seen = {};
-    GetConsoleScreenBufferInfo(mine, &original);
-    const WORD mark = BACKGROUND_BLUE | FOREGROUND_RED | FOREGROUND_INTENSITY;
-    SetConsoleTextAttribute(mine, mark);
-    const bool same = GetConsoleScreenBufferInfo(active, &seen) && seen.wAttributes == mark;
-    SetConsoleTextAttribute(mine, original.wAttributes);
-    CloseHandle(active);
-    return same;
+// A file beside `report`, named `name`.
+std::wstring besideReport(const std::wstring& report, const wchar_t* name) {
+    return report.substr(0, report.find_last_of(L"/\\") + 1) + name;
 }
 
 BOOL WINAPI survive(DWORD) {
@@ -106,10 +80,22 @@ int wmain(int argc, wchar_t** argv) {
     }
     bool nul = false;
     bool ctrlCAtStart = false;
+    bool stdoutFile = false;
+    bool stdoutPipe = false;
     for (int i = 4; i < argc; ++i) {
         const std::wstring option = argv[i];
         nul = nul || option == L"nul";
         ctrlCAtStart = ctrlCAtStart || option == L"ctrl-c-at-start";
+        stdoutFile = stdoutFile || option == L"stdout-file";
+        stdoutPipe = stdoutPipe || option == L"stdout-pipe";
+        if (option == L"output-modes") {
+            const HANDLE console = openConsole(L"CONOUT$");
+            DWORD mode = 0;
+            GetConsoleMode(console, &mode);
+            SetConsoleMode(console,
+                           (mode | DISABLE_NEWLINE_AUTO_RETURN) & ~ENABLE_WRAP_AT_EOL_OUTPUT);
+            CloseHandle(console);
+        }
         if (option == L"relay") {
             SetEnvironmentVariableW(L"WINEDEBUG", L"+relay");
         }
@@ -132,12 +118,24 @@ int wmain(int argc, wchar_t** argv) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-    if (nul) {
+    HANDLE unread = INVALID_HANDLE_VALUE; // kept open, never read
+    if (nul || stdoutFile || stdoutPipe) {
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        &inheritable, OPEN_EXISTING, 0, nullptr);
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
         startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
         startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
+    if (nul) {
+        startup.hStdInput = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        &inheritable, OPEN_EXISTING, 0, nullptr);
+    }
+    if (stdoutFile) {
+        startup.hStdOutput = CreateFileW(besideReport(argv[3], L"frames").c_str(), GENERIC_WRITE,
+                                         FILE_SHARE_READ, &inheritable, CREATE_ALWAYS, 0, nullptr);
+    }
+    if (stdoutPipe) {
+        CreatePipe(&unread, &startup.hStdOutput, &inheritable, 4096);
+        SetHandleInformation(unread, HANDLE_FLAG_INHERIT, 0);
     }
     std::wstring line = L"\"" + std::wstring(argv[1]) + L"\"";
     PROCESS_INFORMATION game = {};
@@ -166,8 +164,9 @@ int wmain(int argc, wchar_t** argv) {
             pending.erase(0, end + 1);
             unsigned code = 0;
             int flag = 0;
-            if (std::sscanf(command.c_str(), "key %x %d", &code, &flag) == 2) {
-                inject(keyRecord(static_cast<WORD>(code), flag != 0));
+            unsigned controls = ENHANCED_KEY;
+            if (std::sscanf(command.c_str(), "key %x %d %x", &code, &flag, &controls) >= 2) {
+                inject(keyRecord(static_cast<WORD>(code), flag != 0, controls));
             } else if (std::sscanf(command.c_str(), "focus %d", &flag) == 1) {
                 INPUT_RECORD record = {};
                 record.EventType = FOCUS_EVENT;
@@ -175,6 +174,16 @@ int wmain(int argc, wchar_t** argv) {
                 inject(record);
             } else if (command == "modes") {
                 say("modes " + modes());
+            } else if (command == "ctrl-c") {
+                endGame(game);
+            } else if (std::sscanf(command.c_str(), "flood %u", &code) == 1) {
+                startFlood(code);
+            } else if (command == "pending") {
+                DWORD waiting = 0;
+                GetNumberOfConsoleInputEvents(GetStdHandle(STD_INPUT_HANDLE), &waiting);
+                say("pending " + std::to_string(waiting));
+            } else if (command == "calm") {
+                say("flooded " + std::to_string(stopFlood()));
             } else if (command == "finish") {
                 WaitForSingleObject(game.hProcess, INFINITE);
                 DWORD status = 0;

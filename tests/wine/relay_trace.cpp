@@ -109,6 +109,35 @@ bool parked(const RelayTrace& trace) {
            !trace.calls.back().returned;
 }
 
+bool heldByFullPipe(const RelayTrace& trace, unsigned long capacity) {
+    unsigned long bytes = 0;
+    for (const TracedCall& call : trace.calls) {
+        bytes += call.name == "WriteFile" ? argument(call, 2) : 0;
+    }
+    return !trace.calls.empty() && trace.calls.back().name == "WriteFile" &&
+           !trace.calls.back().returned && bytes > capacity;
+}
+
+namespace {
+
+bool isRecordRead(const TracedCall& call) {
+    return call.name == "ReadConsoleInputW" && argument(call, 2) == 1;
+}
+
+} // namespace
+
+bool readRecordsAndWaits(const RelayTrace& trace, size_t from, size_t records) {
+    const std::vector<TracedCall>& calls = trace.calls;
+    const size_t reads = calls.size() > from ? calls.size() - from : 0;
+    return reads == records + 1 && !didMoreThanRead(trace, from) && !calls.back().returned;
+}
+
+bool didMoreThanRead(const RelayTrace& trace, size_t from) {
+    return std::any_of(trace.calls.begin() + static_cast<long>(std::min(from, trace.calls.size())),
+                       trace.calls.end(),
+                       [](const TracedCall& call) { return !isRecordRead(call); });
+}
+
 unsigned long argument(const TracedCall& call, int index) {
     size_t start = 0;
     for (int i = 0; i < index && start != std::string::npos; ++i) {

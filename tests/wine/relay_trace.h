@@ -31,6 +31,17 @@ bool isUntimedWait(const TracedCall& call);
 // The game is waiting for a change: its last call is such a wait, not over.
 bool parked(const RelayTrace& trace);
 
+// The game is held in a write to a pipe of `capacity` bytes that nobody
+// reads: its last call is a WriteFile not returned, and the bytes of all its
+// writes so far do not fit.
+bool heldByFullPipe(const RelayTrace& trace, unsigned long capacity);
+
+// Since call `from`, the game has only read input records, one a call,
+// `records` of them, and waits in a read for the next one.
+bool readRecordsAndWaits(const RelayTrace& trace, size_t from, size_t records);
+// The game made a call since `from` other than a read of input records.
+bool didMoreThanRead(const RelayTrace& trace, size_t from);
+
 // The call's argument at `index`, from 0, read as hexadecimal.
 unsigned long argument(const TracedCall& call, int index);
 // The columns and lines of the rectangle a WriteConsoleOutputW wrote.
@@ -39,7 +50,7 @@ bool writtenSize(const TracedCall& call, int& columns, int& lines);
 // Between two waits the game draws at most one frame, in one call: a
 // WriteConsoleOutputW, or a WriteFile too with escape sequences; at least
 // `frames` of them must be in the trace.
-void checkOneWritePerFrame(const std::vector<TracedCall>& calls, bool escapes, int frames = 20);
+void checkOneWritePerFrame(const std::vector<TracedCall>& calls, bool escapes, int frames);
 
 // A game played in straight runs: its first frame is drawn whole (with
 // escape sequences, or as one write of the whole `columns` by `lines`

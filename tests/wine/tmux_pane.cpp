@@ -8,12 +8,13 @@
 #include <sstream>
 #include <thread>
 
-bool startPane(Pane& pane, const std::string& command) {
+bool startPane(Pane& pane, const std::string& command, int columns, int lines) {
     static int panes = 0;
     pane.socket = "labirint-test-" + std::to_string(getpid()) + "-" + std::to_string(panes++);
     // No user configuration: default options, as a new tmux user has them.
-    const std::string start =
-        "tmux -f /dev/null -L " + pane.socket + " new-session -d -x 80 -y 24 " + shellWord(command);
+    const std::string start = "tmux -f /dev/null -L " + pane.socket + " new-session -d -x " +
+                              std::to_string(columns) + " -y " + std::to_string(lines) + " " +
+                              shellWord(command);
     return std::system(start.c_str()) == 0;
 }
 

@@ -1,4 +1,4 @@
-// A tmux server of the test's own with one 80x24 pane: a real terminal
+// A tmux server of the test's own with one pane, 80x24 unless asked otherwise: a real terminal
 // emulator whose screen and scrollback the test can read, and into which it
 // types as a user does.
 #pragma once
@@ -11,8 +11,8 @@ struct Pane {
     std::string socket; // the server's name, for tmux -L
 };
 
-// Starts a server running `command` (through sh) in one 80x24 pane.
-bool startPane(Pane& pane, const std::string& command);
+// Starts a server running `command` (through sh) in one pane of this size.
+bool startPane(Pane& pane, const std::string& command, int columns = 80, int lines = 24);
 void stopPane(Pane& pane);
 
 // Runs tmux with `arguments` on the pane's server; returns what it printed.

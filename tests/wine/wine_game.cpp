@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -44,7 +45,7 @@ void WineGame::send(const std::string& lines) const {
     ASSERT_EQ(write(commands, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
-void WineGame::startProbe(const char* game, const char* options) {
+void WineGame::startProbe(const char* game, const char* options, int columns, int lines) {
     const std::string build = windowsBuild();
     std::ostringstream script;
     script << "seq 1 60; touch " << shellWord(file("shown")) << "; while [ ! -e "
@@ -53,18 +54,42 @@ void WineGame::startProbe(const char* game, const char* options) {
            << shellWord("Z:" + build + "/" + game) << " " << shellWord("Z:" + file("commands"))
            << " " << shellWord("Z:" + file("report")) << " relay " << options << " 2>"
            << shellWord(file("relay")) << "; touch " << shellWord(file("ended")) << "; exec cat";
-    ASSERT_TRUE(startPane(pane, script.str()));
+    ASSERT_TRUE(startPane(pane, script.str(), columns, lines));
     ASSERT_TRUE(waitFor([&] { return access(file("shown").c_str(), F_OK) == 0; }));
     tmux(pane, "pipe-pane -o " + shellWord("cat >> " + shellWord(file("output"))));
 }
 
+std::vector<std::string> WineGame::seenLines() {
+    if (framesFile.empty()) {
+        return screenLines(pane);
+    }
+    // Frames follow one another there: the last whole one, its score line
+    // last. A line still being written is not yet seen.
+    std::ifstream frames(framesFile, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(frames)),
+                           std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    constexpr size_t frameLines = 10;
+    for (size_t last = lines.size(); last >= frameLines; --last) {
+        if (lines[last - 1].compare(0, 6, "Scor: ") == 0) {
+            return {lines.begin() + static_cast<long>(last - frameLines),
+                    lines.begin() + static_cast<long>(last)};
+        }
+    }
+    return {};
+}
+
 Seen WineGame::now() {
-    return findFrame(screenLines(pane));
+    return findFrame(seenLines());
 }
 
 std::string WineGame::screenText() {
     std::string text;
-    for (const std::string& line : screenLines(pane)) {
+    for (const std::string& line : seenLines()) {
         text += line + "\n";
     }
     return text;
@@ -85,7 +110,7 @@ bool WineGame::restsAt(int row, int column) {
 }
 
 bool WineGame::shows(const std::vector<std::string>& screen) {
-    return waitFor([&] { return screenLines(pane) == screen; }, 10);
+    return waitFor([&] { return seenLines() == screen; }, 10);
 }
 
 long WineGame::outputBytes() const {

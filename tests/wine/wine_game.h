@@ -21,15 +21,18 @@ class WineGame : public ::testing::Test {
     void send(const std::string& lines) const;
 
     // The probe with `game` (in the Windows build) and `options`, in a
-    // pane that shows lines of the shell's first; it starts once a file
-    // "go" exists.
-    void startProbe(const char* game, const char* options);
+    // pane of this size that shows lines of the shell's first; it starts
+    // once a file "go" exists.
+    void startProbe(const char* game, const char* options, int columns = 80, int lines = 24);
 
+    // What the game shows: the pane, or the last frame in `framesFile`
+    // when its output goes there.
+    std::vector<std::string> seenLines();
     Seen now();
-    std::string screenText(); // the pane's lines, for a failure's message
+    std::string screenText(); // the lines seen, for a failure's message
     // The player stays at this cell over a frame's time or more.
     bool restsAt(int row, int column);
-    // The pane shows `screen`, now or within a few seconds.
+    // The game shows `screen`, now or within a few seconds.
     bool shows(const std::vector<std::string>& screen);
     // Every byte the game and Wine have sent to the terminal.
     [[nodiscard]] long outputBytes() const;
@@ -42,6 +45,7 @@ class WineGame : public ::testing::Test {
     void checkHeals(bool ctrlL, const std::vector<std::string>& expected);
 
     Pane pane;
+    std::string framesFile;
     std::string directory;
     int commands = -1;
     RelayTrace trace;

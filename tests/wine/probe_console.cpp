@@ -1,0 +1,107 @@
+// What the console probe does to its console: opens it, reads its modes,
+// writes records into its input.
+#include "probe_console.h"
+
+#include <cstdio>
+#include <vector>
+
+HANDLE openConsole(const wchar_t* name) {
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+DWORD modeOf(const wchar_t* name) {
+    const HANDLE console = openConsole(name);
+    DWORD mode = 0;
+    GetConsoleMode(console, &mode);
+    CloseHandle(console);
+    return mode;
+}
+
+std::string modes() {
+    char line[64];
+    std::snprintf(line, sizeof line, "%lx %lx", static_cast<unsigned long>(modeOf(L"CONIN$")),
+                  static_cast<unsigned long>(modeOf(L"CONOUT$")));
+    return line;
+}
+
+void inject(const INPUT_RECORD& record) {
+    const HANDLE console = openConsole(L"CONIN$");
+    DWORD written = 0;
+    WriteConsoleInputW(console, &record, 1, &written);
+    CloseHandle(console);
+}
+
+INPUT_RECORD keyRecord(WORD code, bool down, DWORD controls) {
+    INPUT_RECORD record = {};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = down;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = code;
+    record.Event.KeyEvent.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(code, 0));
+    record.Event.KeyEvent.dwControlKeyState = controls;
+    return record;
+}
+
+namespace {
+
+volatile LONG flooding = 0;
+DWORD floodLevel = 0;
+volatile LONG flooded = 0;
+HANDLE flooder = nullptr;
+
+// Key-ups of X, which steer nothing, topped up whenever fewer wait.
+DWORD WINAPI flood(void*) {
+    const std::vector<INPUT_RECORD> batch(1000, keyRecord('X', false, 0));
+    const HANDLE console = openConsole(L"CONIN$");
+    while (flooding != 0) {
+        DWORD waiting = 0;
+        DWORD written = 0;
+        if (GetNumberOfConsoleInputEvents(console, &waiting) && waiting < floodLevel &&
+            WriteConsoleInputW(console, batch.data(), static_cast<DWORD>(batch.size()), &written)) {
+            InterlockedExchangeAdd(&flooded, static_cast<LONG>(written));
+        } else {
+            Sleep(1);
+        }
+    }
+    CloseHandle(console);
+    return 0;
+}
+
+} // namespace
+
+void startFlood(DWORD level) {
+    floodLevel = level;
+    flooding = 1;
+    flooder = CreateThread(nullptr, 0, flood, nullptr, 0, nullptr);
+}
+
+long stopFlood() {
+    flooding = 0;
+    WaitForSingleObject(flooder, INFINITE);
+    CloseHandle(flooder);
+    // Until the game has read what is left.
+    const HANDLE console = openConsole(L"CONIN$");
+    for (DWORD waiting = 1; GetNumberOfConsoleInputEvents(console, &waiting) && waiting > 0;) {
+        Sleep(1);
+    }
+    CloseHandle(console);
+    return flooded;
+}
+
+// Is the buffer that CONOUT$ names, the active one, the buffer this
+// process was given? A colour set through one handle is read through the
+// other; nothing is drawn, so the screen stays as the game left it.
+bool originalBufferActive() {
+    const HANDLE mine = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE active = openConsole(L"CONOUT$");
+    CONSOLE_SCREEN_BUFFER_INFO original = {};
+    CONSOLE_SCREEN_BUFFER_INFO seen = {};
+    GetConsoleScreenBufferInfo(mine, &original);
+    const WORD mark = BACKGROUND_BLUE | FOREGROUND_RED | FOREGROUND_INTENSITY;
+    SetConsoleTextAttribute(mine, mark);
+    const bool same = GetConsoleScreenBufferInfo(active, &seen) && seen.wAttributes == mark;
+    SetConsoleTextAttribute(mine, original.wAttributes);
+    CloseHandle(active);
+    return same;
+}

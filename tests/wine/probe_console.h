@@ -1,0 +1,23 @@
+// What the console probe does to the console it shares with the game.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+HANDLE openConsole(const wchar_t* name); // CONIN$ or CONOUT$
+DWORD modeOf(const wchar_t* name);
+std::string modes(); // "<input mode> <output mode>", in hexadecimal
+
+INPUT_RECORD keyRecord(WORD code, bool down, DWORD controls = ENHANCED_KEY);
+void inject(const INPUT_RECORD& record); // into the console's input
+
+// Keeps at least `level` records that steer nothing waiting in the
+// console's input, from a thread of its own, until stopFlood(), which
+// returns, once the game has read them all, how many it wrote.
+void startFlood(DWORD level);
+long stopFlood();
+
+// Is the buffer that CONOUT$ names, the active one, the buffer this
+// process was given?
+bool originalBufferActive();

@@ -1,0 +1,216 @@
+#include "wine_console.h"
+
+#include "probe_report.h"
+#include "steering.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// Console mode bits, as the Windows headers name them.
+constexpr unsigned long processedOutput = 0x1;
+constexpr unsigned long lineInput = 0x2;
+constexpr unsigned long echoInput = 0x4;
+constexpr unsigned long virtualTerminalProcessing = 0x4;
+constexpr unsigned long newlineWithoutReturn = 0x8; // DISABLE_NEWLINE_AUTO_RETURN
+constexpr unsigned long virtualTerminalInput = 0x200;
+constexpr unsigned long controlCExit = 0xC000013A;
+
+const Cell start = {1, 1};
+
+// Each asks for a whole frame, drawn over the screen as the first one was.
+int focusRegains(const std::vector<Step>& steps) {
+    int regains = 0;
+    for (const Step& step : steps) {
+        const std::string injected = step.injected != nullptr ? step.injected : "";
+        for (size_t at = injected.find("focus 1"); at != std::string::npos;
+             at = injected.find("focus 1", at + 1)) {
+            ++regains;
+        }
+    }
+    return regains;
+}
+
+// The game draws with escape sequences, on the console.
+bool escapes(const ConsoleCase& c) {
+    return std::string(c.game) == "labirint.exe" && c.output == Output::Console;
+}
+
+bool won(Ending ending) {
+    return ending == Ending::WonThenKey || ending == Ending::WonThenCtrlC;
+}
+
+} // namespace
+
+void WineConsole::playSteps() {
+    const ConsoleCase& c = GetParam();
+    ASSERT_TRUE(waitFor([&] { return now().frame; }, 60)) << "no first frame";
+    EXPECT_EQ(now().score, 0);
+    ASSERT_TRUE(restsAt(start.row, start.column)) << "the player did not come to rest";
+    const std::vector<std::string> first = seenLines();
+    std::vector<Cell> path = {start};
+    for (const Step& step : c.steps) {
+        if (step.typed != nullptr) {
+            tmux(pane, std::string("send-keys ") + step.typed);
+        } else {
+            send(step.injected);
+        }
+        if (step.reply != nullptr) {
+            ASSERT_TRUE(waitFor([&] { return !reported(file("report"), step.reply).empty(); }, 60))
+                << "no reply to " << step.injected;
+            std::cout << "[ MEASURED ] " << reported(file("report"), step.reply) << "\n";
+        }
+        if (step.row < 0) {
+            continue;
+        }
+        ASSERT_TRUE(restsAt(step.row, step.column))
+            << "after " << (step.typed ? step.typed : step.injected) << ", the game shows:\n"
+            << screenText();
+        moves += std::abs(step.row - path.back().row) + std::abs(step.column - path.back().column);
+        path.push_back({step.row, step.column});
+    }
+    end = path.back();
+    const std::vector<std::string> expected = screenAfterRuns(first, 0, path);
+    if (!shows(expected)) {
+        EXPECT_EQ(seenLines(), expected) << "the maze is drawn wrong after the runs";
+    }
+    if (c.output != Output::Console) {
+        return;
+    }
+    readNewCalls(trace);
+    checkChangedRectangles(trace.calls, escapes(c), c.columns, c.lines, focusRegains(c.steps));
+    if (c.then == Then::ParkedWritesNothing) {
+        checkParkedWritesNothing(c.steps.back().typed);
+    } else if (c.then == Then::CtrlLHeals || c.then == Then::FocusRegainedHeals) {
+        checkHeals(c.then == Then::CtrlLHeals, expected);
+    }
+
+    send("modes");
+    ASSERT_TRUE(waitFor([&] { return !reported(file("report"), "modes").empty(); }));
+    const std::string modes = reported(file("report"), "modes");
+    EXPECT_EQ(field(modes, 1) & (lineInput | echoInput | virtualTerminalInput), 0UL) << modes;
+    if (escapes(c)) {
+        EXPECT_EQ(field(modes, 2) & (processedOutput | virtualTerminalProcessing),
+                  processedOutput | virtualTerminalProcessing)
+            << modes;
+        EXPECT_EQ(field(modes, 2) & newlineWithoutReturn, 0UL) << modes;
+    }
+}
+
+void WineConsole::playOn() {
+    // Play goes on, for the scrollback: two more runs along the row, each
+    // waited for.
+    const Step runs[] = {{"Right", nullptr, end.row, 26}, {"Left", nullptr, end.row, 1}};
+    for (const Step& run : runs) {
+        tmux(pane, std::string("send-keys ") + run.typed);
+        ASSERT_TRUE(restsAt(run.row, run.column)) << "after " << run.typed << ":\n" << screenText();
+    }
+}
+
+void WineConsole::holdTheOutput() {
+    // A key typed once the frame loop runs: a run of 25 frames, more than
+    // the pipe holds.
+    ASSERT_TRUE(waitFor([&] { return readNewCalls(trace), !trace.thread.empty(); }, 60));
+    tmux(pane, "send-keys Right");
+    ASSERT_TRUE(waitFor([&] { return readNewCalls(trace), heldByFullPipe(trace, 4096); }, 60))
+        << "the game is not held in a write";
+}
+
+void WineConsole::checkNotice() {
+    const ConsoleCase& c = GetParam();
+    std::vector<std::string> expected(static_cast<size_t>(c.lines));
+    expected[0] =
+        std::string("Terminal prea mic (28x11)").substr(0, static_cast<size_t>(c.columns));
+    if (!shows(expected)) {
+        EXPECT_EQ(screenLines(pane), expected) << "the notice wraps or scrolls";
+    }
+}
+
+void WineConsole::checkModifiersIgnored() {
+    ASSERT_TRUE(waitFor([&] {
+        return screenText().find("Apasa orice tasta...") != std::string::npos;
+    })) << "no final prompt:\n"
+        << screenText();
+    ASSERT_TRUE(waitFor([&] {
+        readNewCalls(trace);
+        return !trace.calls.empty() && trace.calls.back().name == "ReadConsoleInputW" &&
+               !trace.calls.back().returned;
+    })) << "the game does not wait for a key";
+    const size_t from = trace.calls.size() - 1;
+    // Shift, Ctrl, Alt, Caps Lock, the Windows keys, Num Lock, Scroll Lock,
+    // then left and right Shift, Ctrl and Alt: pressed and released.
+    const char* const modifiers[] = {"10", "11", "12", "14", "5b", "5c", "90",
+                                     "91", "a0", "a1", "a2", "a3", "a4", "a5"};
+    std::string records;
+    for (const char* code : modifiers) {
+        records += std::string("key ") + code + " 1\nkey " + code + " 0\n";
+    }
+    records.pop_back();
+    send(records);
+    const size_t count = 2 * std::size(modifiers);
+    ASSERT_TRUE(waitFor([&] {
+        readNewCalls(trace);
+        return readRecordsAndWaits(trace, from, count) || didMoreThanRead(trace, from);
+    })) << "the game did not read the records";
+    ASSERT_FALSE(didMoreThanRead(trace, from)) << "a modifier alone ended the final wait";
+}
+
+void WineConsole::endGame() {
+    const Ending ending = GetParam().ending;
+    if (ending == Ending::CtrlC) {
+        tmux(pane, "send-keys C-c");
+    } else if (ending == Ending::ProbeCtrlC) {
+        send("ctrl-c");
+        ASSERT_TRUE(waitFor([&] { return !reported(file("report"), "ended").empty(); }, 60));
+        const std::string ended = reported(file("report"), "ended");
+        ASSERT_NE(ended, "ended never") << "the game did not end within 20 s of Ctrl-C";
+        std::cout << "[ MEASURED ] the game ended " << ended.substr(6)
+                  << " ms after the Ctrl-C event\n";
+    } else if (won(ending)) {
+        ASSERT_TRUE(playToWin(pane, 180)) << "not won:\n" << screenText();
+        ASSERT_NO_FATAL_FAILURE(checkModifiersIgnored());
+        if (ending == Ending::WonThenKey) {
+            send("key 20 1\nkey 20 0"); // Space
+            return;
+        }
+        // Ctrl goes down before the C, whose press is the event.
+        const size_t from = trace.calls.size() - 1;
+        send("key 11 1 8");
+        ASSERT_TRUE(waitFor([&] {
+            readNewCalls(trace);
+            return readRecordsAndWaits(trace, from, 1) || didMoreThanRead(trace, from);
+        }));
+        tmux(pane, "send-keys C-c");
+    }
+}
+
+void WineConsole::checkGivenBack(const std::string& before) {
+    const ConsoleCase& c = GetParam();
+    send("finish");
+    ASSERT_TRUE(waitFor([&] { return access(file("ended").c_str(), F_OK) == 0; }, 60));
+    const std::string after = reported(file("report"), "after");
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(field(after, 1), field(before, 1)) << "input mode: " << before << " / " << after;
+    EXPECT_EQ(field(after, 2), field(before, 2)) << "output mode: " << before << " / " << after;
+    EXPECT_EQ(field(after, 4), field(before, 4)) << "cursor: " << before << " / " << after;
+    EXPECT_EQ(field(after, 6), c.ending == Ending::WonThenKey ? 0UL : controlCExit) << after;
+    EXPECT_EQ(field(after, 8), 1UL) << "the user's screen buffer is not active again";
+    if (won(c.ending)) {
+        // Kept on the user's screen, its lines in place.
+        EXPECT_EQ(findFrame(screenLines(pane)).score, c.ending == Ending::WonThenKey ? 500 : -1)
+            << screenText();
+        return;
+    }
+    if (std::string(c.game) == "labirint.exe") {
+        EXPECT_EQ(historySize(pane), historyBefore) << "the game wrote into the scrollback";
+        EXPECT_EQ(screenLines(pane), screenBefore) << "the user's screen is not back";
+    }
+    if (!c.steps.empty()) {
+        readNewCalls(trace);
+        checkOneWritePerFrame(trace.calls, c.game == std::string("labirint.exe"), 1 + moves);
+    }
+}

@@ -1,0 +1,86 @@
+// The table of the Windows console's cases under Wine, and the phases of a
+// case: how the game is played, how it is ended, what must hold after.
+#pragma once
+
+#include "maze_runs.h"
+#include "wine_game.h"
+
+#include <ostream>
+#include <vector>
+
+// One thing done during play, and where the player must then come to rest
+// (nowhere in particular when `row` is -1).
+struct Step {
+    const char* typed;    // tmux key names, typed into the terminal, or
+    const char* injected; // lines for the probe: records written to the console
+    int row;
+    int column;
+    const char* reply = nullptr; // the probe's report line awaited, by its first word
+};
+
+// Where the game's standard output goes.
+enum class Output {
+    Console,
+    File,       // the probe's file "frames", where frames follow one another
+    UnreadPipe, // a pipe that nobody reads, full after a few frames
+};
+
+// What is checked once the steps are done.
+enum class Then {
+    Nothing,
+    // Woken by a key that changes nothing, the game draws nothing.
+    ParkedWritesNothing,
+    // The screen, scribbled on from outside, is drawn whole again.
+    CtrlLHeals,
+    FocusRegainedHeals,
+    // The window is too small: its notice shows, cut to the window's width.
+    NoticeFits,
+};
+
+// How the game ends.
+enum class Ending {
+    CtrlC,        // typed
+    CtrlCAtStart, // by the probe, while the game is starting
+    ProbeCtrlC,   // by the probe, which measures how long the end takes
+    // Won by sight; modifier keys alone at the final prompt, which must go
+    // on waiting; then a key, or a Ctrl-C as a console delivers it (Ctrl
+    // down, then the event).
+    WonThenKey,
+    WonThenCtrlC,
+};
+
+struct ConsoleCase {
+    const char* name;
+    const char* game;    // in the Windows build
+    const char* options; // for the probe
+    std::vector<Step> steps;
+    Then then = Then::Nothing;
+    Ending ending = Ending::CtrlC;
+    Output output = Output::Console;
+    int columns = 80;
+    int lines = 24;
+};
+
+inline void PrintTo(const ConsoleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WineConsole : public WineGame, public ::testing::WithParamInterface<ConsoleCase> {
+  protected:
+    // The steps, each waited for; checks of the screen and the trace.
+    void playSteps();
+    // Runs the player back and forth along its row, each run waited for.
+    void playOn();
+    // The game, held in a write to the unread pipe.
+    void holdTheOutput();
+    void checkNotice();
+    void endGame();
+    // At the final prompt: modifiers alone, read and ignored.
+    void checkModifiersIgnored();
+    void checkGivenBack(const std::string& before);
+
+    std::vector<std::string> screenBefore;
+    int historyBefore = 0;
+    Cell end = {-1, -1}; // where the steps left the player
+    int moves = 0;       // that the steps made, each a frame drawn
+};
