@@ -113,7 +113,7 @@ void WineConsole::playOn() {
 
 void WineConsole::holdTheOutput() {
     // A key typed once the frame loop runs: a run of 25 frames, more than
-    // the pipe holds.
+    // the probe's pipe holds (4096 bytes).
     ASSERT_TRUE(waitFor([&] { return readNewCalls(trace), !trace.thread.empty(); }, 60));
     tmux(pane, "send-keys Right");
     ASSERT_TRUE(waitFor([&] { return readNewCalls(trace), heldByFullPipe(trace, 4096); }, 60))
