@@ -17,35 +17,35 @@ const std::string clearBelow = "\x1b[J";
 struct Replacement {
     const char* name;
     std::string previous;
-    bool known; // false: nothing is known of the screen
+    bool known;      // false: nothing is known of the screen
+    int screenLines; // 0: not known
     std::string frame;
     std::string under;
     std::string expected; // between the start and end marks; "" when nothing is sent
-    int screenLines = 0;
 };
 
 const Replacement replacements[] = {
-    {"FirstFrameClearsEveryLineAndBelow", "", false, "ab\ncd\n", "",
+    {"FirstFrameClearsEveryLineAndBelow", "", false, 0, "ab\ncd\n", "",
      home + clearLine + "ab\n" + clearLine + "cd\n" + clearBelow},
-    {"UnknownScreenIsClearedWhateverItHeld", "ab\ncd\n", false, "ab\n", "",
+    {"UnknownScreenIsClearedWhateverItHeld", "ab\ncd\n", false, 0, "ab\n", "",
      home + clearLine + "ab\n" + clearBelow},
-    {"APromptGoesUnderAWholeFrame", "", false, "ab\n", "Press",
+    {"APromptGoesUnderAWholeFrame", "", false, 0, "ab\n", "Press",
      home + clearLine + "ab\n" + clearBelow + "Press"},
-    {"AFrameAsTallAsTheScreenEndsWithoutALineEnd", "", false, "ab\ncd\n", "",
-     home + clearLine + "ab\n" + clearLine + "cd", 2},
-    {"OneLineOnOneLineScreen", "", false, "Ter\n", "", home + clearLine + "Ter", 1},
-    {"NothingChangedSendsNothing", "ab\ncd\n", true, "ab\ncd\n", "", ""},
-    {"OneCell", "ab\ncd\n", true, "ab\ncx\n", "", "\x1b[2;2Hx"},
-    {"AStepIsOneRunOfTwoGlyphs", "#@ .#\n", true, "# @.#\n", "", "\x1b[1;2H @"},
-    {"AStepDownIsTwoRuns", "#@#\n# #\n", true, "# #\n#@#\n", "", "\x1b[1;2H \x1b[2;2H@"},
-    {"TheFirstColumnNeedsNoColumn", "ab\n", true, "xb\n", "", "\x1b[1Hx"},
-    {"ASmallGapIsWrittenOver", "abcdef\n", true, "xbcdey\n", "", "\x1b[1Hxbcdey"},
-    {"ALargeGapIsJumped", "abcdefghij\n", true, "xbcdefghiy\n", "", "\x1b[1Hx\x1b[1;10Hy"},
-    {"TheScoreGrowsADigit", "Scor: 90\n", true, "Scor: 100\n", "", "\x1b[1;7H100"},
-    {"OnlyTheScoresChangedDigits", "Scor: 110\n", true, "Scor: 120\n", "", "\x1b[1;8H2"},
-    {"AShorterLineErasesTheRest", "abcd\n", true, "ab\n", "", "\x1b[1;3H" + clearLine},
-    {"ALineGoneIsErased", "ab\ncd\n", true, "ab\n", "", "\x1b[2H" + clearLine},
-    {"APromptUnderAKnownFrame", "ab\n", true, "ab\n", "Press", "\x1b[2H" + clearLine + "Press"},
+    {"AFrameAsTallAsTheScreenEndsWithoutALineEnd", "", false, 2, "ab\ncd\n", "",
+     home + clearLine + "ab\n" + clearLine + "cd"},
+    {"OneLineOnOneLineScreen", "", false, 1, "Ter\n", "", home + clearLine + "Ter"},
+    {"NothingChangedSendsNothing", "ab\ncd\n", true, 0, "ab\ncd\n", "", ""},
+    {"OneCell", "ab\ncd\n", true, 0, "ab\ncx\n", "", "\x1b[2;2Hx"},
+    {"AStepIsOneRunOfTwoGlyphs", "#@ .#\n", true, 0, "# @.#\n", "", "\x1b[1;2H @"},
+    {"AStepDownIsTwoRuns", "#@#\n# #\n", true, 0, "# #\n#@#\n", "", "\x1b[1;2H \x1b[2;2H@"},
+    {"TheFirstColumnNeedsNoColumn", "ab\n", true, 0, "xb\n", "", "\x1b[1Hx"},
+    {"ASmallGapIsWrittenOver", "abcdef\n", true, 0, "xbcdey\n", "", "\x1b[1Hxbcdey"},
+    {"ALargeGapIsJumped", "abcdefghij\n", true, 0, "xbcdefghiy\n", "", "\x1b[1Hx\x1b[1;10Hy"},
+    {"TheScoreGrowsADigit", "Scor: 90\n", true, 0, "Scor: 100\n", "", "\x1b[1;7H100"},
+    {"OnlyTheScoresChangedDigits", "Scor: 110\n", true, 0, "Scor: 120\n", "", "\x1b[1;8H2"},
+    {"AShorterLineErasesTheRest", "abcd\n", true, 0, "ab\n", "", "\x1b[1;3H" + clearLine},
+    {"ALineGoneIsErased", "ab\ncd\n", true, 0, "ab\n", "", "\x1b[2H" + clearLine},
+    {"APromptUnderAKnownFrame", "ab\n", true, 0, "ab\n", "Press", "\x1b[2H" + clearLine + "Press"},
 };
 
 void PrintTo(const Replacement& r, std::ostream* os) {

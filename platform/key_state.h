@@ -21,6 +21,5 @@ bool isDown(Key key); // as far as releases are reported
 // Key, before every key held down: the next poll would take it. A press
 // behind a held key waits for that key's release, which is news of its own.
 bool pressWaiting();
-void forgetKeys();
 
 } // namespace platform

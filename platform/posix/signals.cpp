@@ -133,6 +133,7 @@ void endBySignal(int signal) {
     // handler returns, or at once when unblocked here.
     setHandler(signal, SIG_DFL);
     raise(signal);
+    // cppcheck-suppress unreachableCode
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
