@@ -157,7 +157,14 @@ class XTerm(XTerminal):
         return self.printed()[-session.LINES :]
 
     def scrollback(self):
-        return len(self.printed()) - session.LINES
+        # A print file caught while xterm still writes it holds fewer saved
+        # lines than there are: counted again until two counts agree.
+        count = None
+        while True:
+            now = len(self.printed()) - session.LINES
+            if now == count:
+                return now
+            count = now
 
 
 class Vte(XTerminal):
