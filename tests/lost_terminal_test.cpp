@@ -96,7 +96,12 @@ INSTANTIATE_TEST_SUITE_P(EveryLoss, LostFromTheBackground,
 // taken for its end, not spun on.
 TEST(HungUp, AGameWhoseTerminalIsGoneEndsWithoutSpinning) {
     TerminalSession session;
-    startSession(session, {"/bin/sh", "-c", "trap '' HUP; exec \"$0\"", gameCommand()[0]});
+    // LeakSanitizer's check at the end stops the game's threads through a
+    // tracer that never finishes once the terminal has hung up; the sanitizer
+    // build checks for leaks in every other test.
+    startSession(session,
+                 {"/bin/sh", "-c", "trap '' HUP; export ASAN_OPTIONS=detect_leaks=0; exec \"$0\"",
+                  gameCommand()[0]});
     ASSERT_GT(session.game, 0);
     ASSERT_TRUE(waitUntilParked(session));
     const pid_t game = session.game;
