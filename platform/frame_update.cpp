@@ -1,6 +1,5 @@
 #include "frame_update.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace platform {
@@ -25,10 +24,10 @@ std::string_view nextLine(std::string_view& text) {
 void appendCursorMove(std::string& bytes, size_t row, size_t column) {
     char digits[24];
     bytes.append("\x1b[");
-    bytes.append(digits, std::to_chars(digits, digits + 12, row + 1).ptr);
+    bytes.append(digits, std::to_chars(digits, digits + sizeof digits, row + 1).ptr);
     if (column > 0) {
         bytes.push_back(';');
-        bytes.append(digits, std::to_chars(digits, digits + 12, column + 1).ptr);
+        bytes.append(digits, std::to_chars(digits, digits + sizeof digits, column + 1).ptr);
     }
     bytes.push_back('H');
 }
@@ -36,9 +35,9 @@ void appendCursorMove(std::string& bytes, size_t row, size_t column) {
 // The whole frame from the top left corner, over a screen that may show
 // anything: each line is erased before it is written, not after, since a
 // line as wide as the window leaves the cursor on its last glyph, which an
-// erase from there would take with it.
-// The line end after the last line would scroll a screen no taller than the
-// frame, so it is written only where there is a line below to erase.
+// erase from there would take with it. The line end after the last line
+// would scroll a screen no taller than the frame, so it is written only
+// where there is a line below to erase.
 void appendWholeFrame(std::string_view frame, int screenLines, std::string& bytes) {
     bytes.append("\x1b[H");
     int lines = 0;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+const std::string finalPrompt = "Apasa orice tasta...";
+
 class Play : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -30,6 +32,18 @@ class Play : public ::testing::Test {
         ASSERT_NE(rest, nullptr);
         ASSERT_EQ(rest->row, 1);
         ASSERT_EQ(rest->column, 1);
+    }
+
+    // Wins the game and waits at the final prompt, which shows on the line
+    // under the winning frame; `won` is that frame.
+    void winToThePrompt(Frame& won) {
+        ASSERT_TRUE(playToWin(session));
+        ASSERT_TRUE(waitUntil(session, [&] {
+            const std::string line = screenLines(session.reader)[mazeRows + 1];
+            return line.compare(0, finalPrompt.size(), finalPrompt) == 0;
+        }));
+        ASSERT_TRUE(waitUntilParked(session));
+        won = session.reader.frames.back();
     }
 
     [[nodiscard]] size_t framesSoFar() const {

@@ -100,21 +100,15 @@ TEST_F(Play, ATapIntoAWallStopsTheRunForGood) {
 }
 
 TEST_F(Play, AWholeGameIsWonThenAKeyEndsItWithStatusZero) {
-    ASSERT_TRUE(playToWin(session));
-    const std::string prompt = "Apasa orice tasta...";
-    ASSERT_TRUE(waitUntil(session, [&] {
-        return screenLines(session.reader)[mazeRows + 1].compare(0, prompt.size(), prompt) == 0;
-    }));
-    ASSERT_TRUE(waitUntilParked(session));
-
+    Frame last;
+    ASSERT_NO_FATAL_FAILURE(winToThePrompt(last));
     // The winning frame is the last, with the prompt on the line under it.
-    const Frame last = session.reader.frames.back();
     EXPECT_EQ(last.score, 500);
     EXPECT_EQ(session.reader.frames[session.reader.frames.size() - 2].score, 490);
     for (const std::string& row : last.rows) {
         EXPECT_EQ(row.find('.'), std::string::npos) << row;
     }
-    EXPECT_EQ(screenLines(session.reader), screenWith(last, {}, prompt));
+    EXPECT_EQ(screenLines(session.reader), screenWith(last, {}, finalPrompt));
 
     type(session, "x");
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));

@@ -52,20 +52,16 @@ TEST_F(PosixTerminal, ATooSmallTerminalHoldsTheGameUntilItGrowsAgain) {
 }
 
 TEST_F(PosixTerminal, AResizeAtTheFinalPromptDrawsTheResultAgain) {
-    ASSERT_TRUE(playToWin(session));
-    const std::string prompt = "Apasa orice tasta...";
-    ASSERT_TRUE(
-        waitUntil(session, [&] { return session.output.find(prompt) != std::string::npos; }));
-    ASSERT_TRUE(waitUntilParked(session));
-    const Frame last = session.reader.frames.back();
+    Frame last;
+    ASSERT_NO_FATAL_FAILURE(winToThePrompt(last));
     const size_t resizedAt = session.output.size();
     resizeTerminal(session, {30, 100});
     ASSERT_TRUE(waitUntil(session, [&] {
-        return session.output.find(prompt, session.output.find(fullRedraw, resizedAt)) !=
+        return session.output.find(finalPrompt, session.output.find(fullRedraw, resizedAt)) !=
                std::string::npos;
     })) << "the frame, then the prompt, drawn whole";
     ASSERT_TRUE(waitUntilParked(session));
-    EXPECT_EQ(screenLines(session.reader), screenWith(last, {30, 100}, prompt));
+    EXPECT_EQ(screenLines(session.reader), screenWith(last, {30, 100}, finalPrompt));
     // Too small for them now: the frame and the prompt are cut to the window
     // together, never wrapped.
     const TerminalSize small = {6, 20};
@@ -74,7 +70,7 @@ TEST_F(PosixTerminal, AResizeAtTheFinalPromptDrawsTheResultAgain) {
     ASSERT_TRUE(waitUntil(
         session, [&] { return session.output.find(fullRedraw, shrunkAt) != std::string::npos; }));
     ASSERT_TRUE(waitUntilParked(session));
-    std::vector<std::string> cut = screenWith(last, {11, 28}, prompt);
+    std::vector<std::string> cut = screenWith(last, {11, 28}, finalPrompt);
     cut.resize(small.rows);
     for (std::string& line : cut) {
         line.resize(small.columns);
@@ -88,12 +84,8 @@ TEST_F(PosixTerminal, AResizeAtTheFinalPromptDrawsTheResultAgain) {
 // Ctrl-C is the user ending the program, status and all; but the game was
 // won, and its last frame stays on the user's screen as after a key.
 TEST_F(PosixTerminal, CtrlCAtTheFinalPromptKeepsTheWonFrame) {
-    ASSERT_TRUE(playToWin(session));
-    const std::string prompt = "Apasa orice tasta...";
-    ASSERT_TRUE(
-        waitUntil(session, [&] { return session.output.find(prompt) != std::string::npos; }));
-    ASSERT_TRUE(waitUntilParked(session));
-    const Frame last = session.reader.frames.back();
+    Frame last;
+    ASSERT_NO_FATAL_FAILURE(winToThePrompt(last));
     type(session, "\x03");
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));
     EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGINT)

@@ -97,12 +97,36 @@ void takeKey(const Input& event) {
     }
 }
 
-// Reads what is waiting on standard input, without blocking, and passes
-// each event on. A terminal answers at once, since VMIN and VTIME are zero;
-// other input is asked first. The number of reads is bounded so that a
-// flood cannot hold the game.
+// How long an answer the terminal owes may take: a slow link, or one far
+// away, takes this long at worst; a terminal that never answers costs it
+// once, at the way out.
+constexpr int answerWait = 1000; // milliseconds
+
+// Async-signal-safe. Reads and drops the input up to the terminal's answer
+// to the device attributes query, for at most answerWait.
+void dropInputUntilAnswer() {
+    InputDecoder answer;
+    const timespec deadline = millisecondsFromNow(answerWait);
+    unsigned char bytes[256];
+    while (inputWithin(&deadline)) {
+        const ssize_t count = read(input, bytes, sizeof bytes);
+        // Ready, yet nothing to read: the terminal has hung up.
+        if (count == 0 || (count < 0 && errno != EINTR)) {
+            return;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            if (decodeByte(answer, bytes[i]).kind == InputKind::DeviceAttributes) {
+                return;
+            }
+        }
+    }
+}
+
 } // namespace
 
+// A terminal answers at once, since VMIN and VTIME are zero; other input is
+// asked first. The number of reads is bounded so that a flood cannot hold
+// the game.
 Taken posix::takeInput() {
     constexpr int maxReads = 64;
     const timespec now = millisecondsFromNow(0);
@@ -139,42 +163,20 @@ Taken posix::takeInput() {
     return taken;
 }
 
-// How long an answer the terminal owes may take: a slow link, or one far
-// away, takes this long at worst; a terminal that never answers costs it
-// once, at the way out.
-constexpr int answerWait = 1000; // milliseconds
-
-namespace {
-
-// Async-signal-safe. Reads and drops the input up to the terminal's answer
-// to the device attributes query, for at most answerWait.
-void dropInputUntilAnswer() {
-    InputDecoder answer;
-    const timespec deadline = millisecondsFromNow(answerWait);
-    unsigned char bytes[256];
-    while (inputWithin(&deadline)) {
-        const ssize_t count = read(input, bytes, sizeof bytes);
-        // Ready, yet nothing to read: the terminal has hung up.
-        if (count == 0 || (count < 0 && errno != EINTR)) {
-            return;
-        }
-        for (ssize_t i = 0; i < count; ++i) {
-            if (decodeByte(answer, bytes[i]).kind == InputKind::DeviceAttributes) {
-                return;
-            }
-        }
+// A terminal that is ready to read yet gives nothing has hung up.
+Taken posix::takeReadyInput() {
+    const Taken taken = takeInput();
+    if (!taken.bytes && inputIsTerminal) {
+        inputEnded = true;
     }
+    return taken;
 }
-
-} // namespace
 
 // Only while an answer is due: a terminal that has answered costs nothing.
 void posix::awaitKeyboardAnswer() {
     const timespec deadline = millisecondsFromNow(answerWait);
     while ((protocol == Asked || protocol == Checking) && !inputEnded && inputWithin(&deadline)) {
-        if (!takeInput().bytes && inputIsTerminal) {
-            inputEnded = true; // hung up
-        }
+        takeReadyInput();
     }
 }
 
@@ -223,10 +225,6 @@ bool posix::terminalLost() {
 
 bool posix::inputHasEnded() {
     return inputEnded;
-}
-
-void posix::noteInputEnded() {
-    inputEnded = true;
 }
 
 bool posix::escapePending() {

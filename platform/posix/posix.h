@@ -1,7 +1,8 @@
 // What the POSIX files of the platform share. The terminal file holds the
-// terminal's modes and every way out and back (signals included); the
-// screen file, what is shown; the keyboard file, the keys, the keyboard
-// protocol and the waits for keys; the clock file, deadlines.
+// terminal's modes and every way out and back; the signals file, the
+// signals that lead there; the screen file, what is shown; the keyboard
+// file, the keys and the keyboard protocol; the waits file, the waits of
+// the frame loop; the clock file, deadlines and the wake pipe.
 // Functions marked async-signal-safe are also called from signal handlers.
 #pragma once
 
@@ -97,8 +98,10 @@ struct Taken {
     bool pressed = false; // a key was pressed
 };
 Taken takeInput();
+// The same, after a wait said input is ready: nothing to read then means
+// the terminal has hung up, and the input has ended.
+Taken takeReadyInput();
 bool inputHasEnded();
-void noteInputEnded();
 // An ESC has come with nothing after it yet: the Escape key, if nothing follows.
 bool escapePending();
 

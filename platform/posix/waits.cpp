@@ -12,12 +12,8 @@ namespace platform {
 using namespace posix;
 
 void posix::waitForInput() {
-    if (inputHasEnded() || !inputWithin(nullptr)) {
-        return;
-    }
-    // A terminal that is ready to read yet gives nothing has hung up.
-    if (!takeInput().bytes && inputIsTerminal) {
-        noteInputEnded();
+    if (!inputHasEnded() && inputWithin(nullptr)) {
+        takeReadyInput();
     }
 }
 
@@ -66,9 +62,7 @@ void waitForKey(const char* prompt) {
             }
             continue; // woken by a signal
         }
-        const Taken taken = takeInput();
-        // A terminal that is ready to read yet gives nothing has hung up.
-        if (taken.pressed || (inputIsTerminal && !taken.bytes)) {
+        if (takeReadyInput().pressed) {
             break;
         }
     }
