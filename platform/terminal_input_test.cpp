@@ -138,8 +138,8 @@ TEST_P(Decoder, GarbageAroundTheSequenceChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, Decoder, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Case>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST(DecoderBound, KeepsNoMoreThanItsBoundWhateverArrives) {

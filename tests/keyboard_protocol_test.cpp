@@ -181,8 +181,8 @@ TEST_P(KeyboardProtocol, TheModesArePoppedOnAWin) {
 
 INSTANTIATE_TEST_SUITE_P(Terminal, KeyboardProtocol,
                          ::testing::Values(Kind::Releases, Kind::IgnoresPush, Kind::NoProtocol),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                             return ::testing::PrintToString(info.param);
+                         [](const ::testing::TestParamInfo<Kind>& tested) {
+                             return ::testing::PrintToString(tested.param);
                          });
 
 } // namespace
