@@ -78,7 +78,8 @@ class KeyboardProtocol : public ::testing::TestWithParam<Kind> {
     void endWithCtrlC() {
         type(session, "\x03");
         ASSERT_TRUE(waitForJobState(session, JobState::Ended));
-        EXPECT_TRUE(sameSettings(session.before, session.latest));
+        EXPECT_TRUE(sameSettings(session.before, session.latest))
+            << describeSettings(session.before) << " became " << describeSettings(session.latest);
         EXPECT_EQ(session.spilledBytes, 0);
     }
 
