@@ -87,6 +87,17 @@ InputKind controlKey(std::string_view params) {
     return InputKind::None;
 }
 
+// The answer to DECRQM for alternate scroll: "?1007;state$" before its 'y'.
+bool alternateScrollState(std::string_view params, int& state) {
+    const std::string_view prefix = "?1007;";
+    if (params.size() != prefix.size() + 2 || params.substr(0, prefix.size()) != prefix ||
+        params.back() != '$' || !isDigits(params.substr(prefix.size(), 1))) {
+        return false;
+    }
+    state = params[prefix.size()] - '0';
+    return true;
+}
+
 Input finishControlSequence(const InputDecoder& decoder, unsigned char final) {
     Input input;
     const std::string_view params(decoder.sequence, static_cast<size_t>(decoder.length));
@@ -105,6 +116,10 @@ Input finishControlSequence(const InputDecoder& decoder, unsigned char final) {
         input.kind = InputKind::DeviceAttributes;
     } else if (final == 'u') {
         input.kind = controlKey(params);
+    } else if ((final == 'M' || final == 'm') && !params.empty() && params.front() == '<') {
+        input.kind = InputKind::Mouse;
+    } else if (final == 'y' && alternateScrollState(params, input.flags)) {
+        input.kind = InputKind::AlternateScrollState;
     }
     return input;
 }
@@ -155,11 +170,24 @@ Input decodeByte(InputDecoder& decoder, unsigned char byte) {
             return {};
         }
         decoder.state = State::Ground;
+        // The older mouse report, where the terminal ignores the SGR form:
+        // three bytes follow, button and position, that are no keys.
+        if (byte == 'M' && decoder.length == 0) {
+            decoder.state = State::MouseBytes;
+            decoder.mouseBytesLeft = 3;
+            return {};
+        }
         // A final byte ends the sequence; anything else breaks it off.
         if (byte >= 0x40 && byte <= 0x7e && !decoder.overflowed) {
             return finishControlSequence(decoder, byte);
         }
         return {};
+    case State::MouseBytes:
+        if (--decoder.mouseBytesLeft > 0) {
+            return {};
+        }
+        decoder.state = State::Ground;
+        return {InputKind::Mouse};
     }
     return {};
 }

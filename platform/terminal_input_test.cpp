@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -93,10 +95,20 @@ const Case cases[] = {
     {"OverlongSequenceIsDropped", "\x1b[" + std::string(100, '1') + ";1A", {}},
     {"OverlongThenArrow", "\x1b[" + std::string(100, '9') + "A\x1b[B", {down}},
     {"PlainLetters", "hjkl wasd", {}},
+    {"SgrWheelDown", "\x1b[<65;10;5M", {{InputKind::Mouse, Key::Up}}},
+    {"SgrButtonReleased", "\x1b[<0;300;120m", {{InputKind::Mouse, Key::Up}}},
+    // The older report's three bytes are no keys, whatever they look like.
+    {"OlderWheelUp", "\x1b[M`!!", {{InputKind::Mouse, Key::Up}}},
+    {"OlderReportThenArrow", "\x1b[Ma[A\x1b[A", {{InputKind::Mouse, Key::Up}, up}},
+    {"OlderReportCutShortByArrow", "\x1b[Ma\x1b[B", {down}},
+    {"AlternateScrollSet", "\x1b[?1007;1$y", {{InputKind::AlternateScrollState, Key::Up, 1}}},
+    {"AlternateScrollReset", "\x1b[?1007;2$y", {{InputKind::AlternateScrollState, Key::Up, 2}}},
+    {"AlternateScrollUnknown", "\x1b[?1007;0$y", {{InputKind::AlternateScrollState, Key::Up, 0}}},
+    {"OtherModesStateIsNothing", "\x1b[?1004;1$y\x1b[?1007;12$y\x1b[?1007;1y", {}},
 };
 
 // Input that yields no key, fed around every case: none of it may swallow
-// or invent a key.
+// or invent a key. A mouse report is an event, but never a key.
 const std::string garbage[] = {
     "",
     "x",
@@ -123,16 +135,25 @@ TEST_P(Decoder, YieldsTheKeysOfTheSequence) {
 
 TEST_P(Decoder, GarbageAroundTheSequenceChangesNothing) {
     const Case& c = GetParam();
-    std::vector<Event> twice = c.events;
-    twice.insert(twice.end(), c.events.begin(), c.events.end());
     for (const std::string& noise : garbage) {
+        platform::InputDecoder alone;
+        const std::vector<Event> noiseEvents = decode(alone, noise);
+        ASSERT_TRUE(std::all_of(noiseEvents.begin(), noiseEvents.end(), [](const Event& e) {
+            return e.kind == InputKind::Mouse;
+        })) << ::testing::PrintToString(noise);
+        std::vector<Event> expected;
+        for (int i = 0; i < 2; ++i) {
+            expected.insert(expected.end(), noiseEvents.begin(), noiseEvents.end());
+            expected.insert(expected.end(), c.events.begin(), c.events.end());
+        }
+        expected.insert(expected.end(), noiseEvents.begin(), noiseEvents.end());
         std::string input = noise;
         input += c.bytes;
         input += noise;
         input += c.bytes;
         input += noise;
         platform::InputDecoder decoder;
-        EXPECT_EQ(decode(decoder, input), twice)
+        EXPECT_EQ(decode(decoder, input), expected)
             << "with garbage \"" << ::testing::PrintToString(noise) << "\"";
     }
 }

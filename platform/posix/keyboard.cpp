@@ -4,7 +4,10 @@
 // An ordinary terminal reports presses only, so every arrow counts as a
 // tap. Where the terminal confirms it reports releases too, the game knows
 // which arrows are down, as on a console; losing the focus then releases
-// them all, since a release in another window is never reported.
+// them all, since a release in another window is never reported. A terminal
+// may forget the mode (kitty's own reset does): a whole frame sets it
+// again and asks, and a press of an arrow still taken as down, with no
+// release between, shows the releases have stopped.
 #include "key_state.h"
 #include "platform.h"
 #include "posix.h"
@@ -34,6 +37,9 @@ volatile sig_atomic_t focusReported = 0;
 const char askProtocol[] = "\x1b[?u\x1b[c";
 const char pushReleases[] = "\x1b[>2u";
 const char askFlags[] = "\x1b[?u";
+// Sets the flags of the entry the game pushed, or makes one where a reset
+// emptied the terminal's stack; pushing again would pile entries up.
+const char setReleases[] = "\x1b[=2;1u";
 const char focusOn[] = "\x1b[?1004h";
 const char focusOff[] = "\x1b[?1004l";
 const char popReleases[] = "\x1b[<u";
@@ -47,10 +53,33 @@ void pushReleaseReports() {
     writeAll(pushReleases, sizeof pushReleases - 1);
 }
 
+// Of each arrow taken as down: has it repeated since it went down?
+bool repeated[4] = {};
+
+void releaseArrows() {
+    for (const Key key : {Key::Up, Key::Down, Key::Left, Key::Right}) {
+        noteUp(key);
+    }
+}
+
+// Taps from now on, until the terminal confirms releases again, which the
+// whole frame asks it to.
+void distrustReleases() {
+    protocol = Checking;
+    releaseArrows();
+    forgetScreen();
+}
+
 void takeKey(const Input& event) {
+    const auto arrow = static_cast<int>(event.key);
     switch (event.kind) {
     case InputKind::Press:
     case InputKind::Repeat:
+        if (protocol == Confirmed && event.kind == InputKind::Press && isDown(event.key) &&
+            !repeated[arrow]) {
+            distrustReleases();
+        }
+        repeated[arrow] = event.kind == InputKind::Repeat;
         if (protocol == Confirmed) {
             noteDown(event.key);
         } else {
@@ -75,9 +104,12 @@ void takeKey(const Input& event) {
         }
         break;
     case InputKind::FocusLost:
-        for (const Key key : {Key::Up, Key::Down, Key::Left, Key::Right}) {
-            noteUp(key);
-        }
+        releaseArrows();
+        break;
+    case InputKind::AlternateScrollState:
+        noteAlternateScroll(event.flags);
+        break;
+    case InputKind::Mouse: // the wheel, or a click: nothing to steer by
         break;
     case InputKind::Interrupt:
         raise(SIGINT);
@@ -185,12 +217,29 @@ void posix::keyboardModesOn() {
         return;
     }
     focusReported = 1;
-    writeAll(focusOn, sizeof focusOn - 1);
+    wheelModesOn();
     if (protocol == Unknown) {
         protocol = Asked;
+        askAlternateScroll();
         writeAll(askProtocol, sizeof askProtocol - 1);
     } else if ((protocol == Checking || protocol == Confirmed) && !releasesPushed) {
         pushReleaseReports();
+    }
+}
+
+// Releases are asked for again only where the game's entry is on the
+// terminal's stack and the terminal has answered for the protocol; until it
+// confirms again, arrows are taps. Arrows taken as down are released: what
+// the terminal forgot, it will not report.
+void posix::appendKeyboardModes(std::string& bytes) {
+    if (focusReported) {
+        bytes.append(focusOn);
+    }
+    appendWheelModes(bytes);
+    if (releasesPushed && (protocol == Checking || protocol == Confirmed || protocol == Refused)) {
+        bytes.append(setReleases).append(askFlags);
+        protocol = Checking;
+        releaseArrows();
     }
 }
 
@@ -201,6 +250,7 @@ void posix::keyboardModesOff(bool drain) {
         protocol = Absent;
         dropInputUntilAnswer();
     }
+    wheelModesOff();
     if (releasesPushed) {
         releasesPushed = 0;
         if (drain) {

@@ -80,8 +80,11 @@ void redrawScreen();
 void keepWonFrame();
 
 // keyboard.cpp. The keyboard's modes while the game holds the
-// terminal: focus reports and, where the terminal has it, key releases.
+// terminal: focus reports, the wheel's and, where the terminal has it, key
+// releases. On: the questions go at once, the modes with the next whole
+// frame, which appends them all to `bytes` with appendKeyboardModes.
 void keyboardModesOn();
+void appendKeyboardModes(std::string& bytes);
 // Async-signal-safe. With `drain`, the input up to the moment the modes are
 // off is read and dropped: none of it is for the shell.
 void keyboardModesOff(bool drain);
@@ -104,6 +107,14 @@ Taken takeReadyInput();
 bool inputHasEnded();
 // An ESC has come with nothing after it yet: the Escape key, if nothing follows.
 bool escapePending();
+
+// wheel.cpp. Mouse reports on and alternate scroll off, so that the wheel
+// sends no arrow keys; alternate scroll is given back as the terminal had it.
+void askAlternateScroll();
+void noteAlternateScroll(int state); // the terminal's answer
+void wheelModesOn();
+void appendWheelModes(std::string& bytes);
+void wheelModesOff(); // async-signal-safe
 
 // waits.cpp. Waits for a key, a wake or the end of the input, and takes in
 // the keys.
