@@ -250,7 +250,7 @@ bool mouseReported(const ScreenReader& reader) {
     return reader.terminal->mouse != VTERM_PROP_MOUSE_NONE;
 }
 
-std::string wheelTurn(ScreenReader& reader, bool down) {
+std::string wheelTurn(const ScreenReader& reader, bool down) {
     EmulatedTerminal& terminal = *reader.terminal;
     if (!mouseReported(reader)) {
         return down ? "\x1b[B\x1b[B\x1b[B" : "\x1b[A\x1b[A\x1b[A";

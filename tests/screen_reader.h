@@ -69,7 +69,7 @@ bool mouseReported(const ScreenReader& reader);
 // What one turn of the wheel over the screen sends: the report the terminal
 // makes of it where mouse reporting is on, and otherwise, as kitty 0.26
 // does on the alternate screen whatever mode 1007 says, arrow keys.
-std::string wheelTurn(ScreenReader& reader, bool down);
+std::string wheelTurn(const ScreenReader& reader, bool down);
 // Is the terminal off the alternate screen, the game's own, and showing the
 // text the user's screen had when the game last took its own?
 bool showsUserScreenAgain(const ScreenReader& reader);

@@ -94,9 +94,8 @@ TEST_F(ScreenRepairWayOut, TheUsersCursorIsBackWhereItWasAfterRedraws) {
     const std::string userPrompt = "user$ ";
     std::vector<std::string> command = {"/bin/sh", "-c", "printf '" + userPrompt + "'; exec \"$@\"",
                                         "sh"};
-    for (const std::string& word : gameCommand()) {
-        command.push_back(word);
-    }
+    const std::vector<std::string> game = gameCommand();
+    command.insert(command.end(), game.begin(), game.end());
     startSession(session, command);
     ASSERT_GT(session.game, 0);
     ASSERT_TRUE(waitUntilParked(session));

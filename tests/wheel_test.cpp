@@ -66,7 +66,8 @@ class WheelWayOut : public ::testing::TestWithParam<Before> {
         startSession(session, gameCommand());
         ASSERT_GT(session.game, 0) << "the game did not start";
         ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(ask) != npos; }));
-        type(session, GetParam().answer + "\x1b[?62;22c");
+        const Before& before = GetParam();
+        type(session, before.answer + "\x1b[?62;22c");
         ASSERT_TRUE(waitUntilParked(session));
         ASSERT_NE(frameShown(session), nullptr);
     }
@@ -80,7 +81,8 @@ class WheelWayOut : public ::testing::TestWithParam<Before> {
         EXPECT_FALSE(mouseReported(session.reader));
         const size_t off = session.output.rfind(alternateScrollOff);
         ASSERT_NE(off, npos);
-        EXPECT_EQ(session.output.find(alternateScrollOn, off) != npos, GetParam().givenBackOn);
+        const Before& before = GetParam();
+        EXPECT_EQ(session.output.find(alternateScrollOn, off) != npos, before.givenBackOn);
     }
 
     const std::string ask = "\x1b[?1007$p";
