@@ -1,8 +1,10 @@
 // What the POSIX files of the platform share. The terminal file holds the
 // terminal's modes and every way out and back; the signals file, the
 // signals that lead there; the screen file, what is shown; the keyboard
-// file, the keys and the keyboard protocol; the waits file, the waits of
-// the frame loop; the clock file, deadlines and the wake pipe.
+// file, the bytes read from it; the keyboard modes file, what they mean and
+// the keyboard protocol; the wheel file, the mouse wheel's modes; the waits
+// file, the waits of the frame loop; the clock file, deadlines and the wake
+// pipe.
 // Functions marked async-signal-safe are also called from signal handlers.
 #pragma once
 
@@ -11,6 +13,10 @@
 #include <ctime>
 #include <string>
 #include <unistd.h>
+
+namespace platform {
+struct Input;
+} // namespace platform
 
 namespace platform::posix {
 
@@ -91,6 +97,12 @@ void keyboardModesOff(bool drain);
 // Waits a moment for the terminal's answers to the game's questions, if
 // some are still due, so that none is left for the shell.
 void awaitKeyboardAnswer();
+bool keyboardAnswerDue();
+// Takes in one event of the keyboard (keyboard_modes.cpp).
+void takeKey(const Input& event);
+// Async-signal-safe. Reads and drops the input up to the terminal's answer
+// to the device attributes query, for a moment at most.
+void dropInputUntilAnswer();
 // A terminal that fails to be read (hung up, or taken by the shell from a
 // game whose shell is gone) will never give the game a key again.
 bool terminalLost();
