@@ -87,14 +87,24 @@ InputKind controlKey(std::string_view params) {
     return InputKind::None;
 }
 
-// The answer to DECRQM for alternate scroll: "?1007;state$" before its 'y'.
-bool alternateScrollState(std::string_view params, int& state) {
-    const std::string_view prefix = "?1007;";
-    if (params.size() != prefix.size() + 2 || params.substr(0, prefix.size()) != prefix ||
-        params.back() != '$' || !isDigits(params.substr(prefix.size(), 1))) {
+// The answer to DECRQM for a private mode: "?mode;state$" before its 'y'.
+bool modeState(std::string_view params, Input& input) {
+    const size_t semicolon = params.find(';');
+    if (params.size() < 5 || params.front() != '?' || params.back() != '$' ||
+        semicolon == std::string_view::npos || semicolon < 2 || semicolon > 6 ||
+        params.size() != semicolon + 3) {
         return false;
     }
-    state = params[prefix.size()] - '0';
+    const std::string_view mode = params.substr(1, semicolon - 1);
+    const std::string_view state = params.substr(semicolon + 1, 1);
+    if (!isDigits(mode) || !isDigits(state)) {
+        return false;
+    }
+    input.mode = 0;
+    for (const char digit : mode) {
+        input.mode = input.mode * 10 + (digit - '0');
+    }
+    input.flags = state[0] - '0';
     return true;
 }
 
@@ -118,8 +128,8 @@ Input finishControlSequence(const InputDecoder& decoder, unsigned char final) {
         input.kind = controlKey(params);
     } else if ((final == 'M' || final == 'm') && !params.empty() && params.front() == '<') {
         input.kind = InputKind::Mouse;
-    } else if (final == 'y' && alternateScrollState(params, input.flags)) {
-        input.kind = InputKind::AlternateScrollState;
+    } else if (final == 'y' && modeState(params, input)) {
+        input.kind = InputKind::ModeState;
     }
     return input;
 }

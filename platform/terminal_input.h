@@ -27,15 +27,17 @@ enum class InputKind {
     // A mouse report, SGR (CSI < b;x;y M or m) or the older CSI M and three
     // bytes: where mouse reporting is on, the wheel sends these.
     Mouse,
-    // Answer to the question whether alternate scroll (mode 1007) is on:
-    // CSI ? 1007 ; state $ y, where 1 is set, 2 reset, 0 unknown to it.
-    AlternateScrollState,
+    // Answer to the question whether a private mode is set (DECRQM):
+    // CSI ? mode ; state $ y, where 1 is set, 2 reset, 0 unknown to it,
+    // 3 and 4 set and reset for good.
+    ModeState,
 };
 
 struct Input {
     InputKind kind = InputKind::None;
     Key key = Key::Up; // for Press, Repeat and Release
-    int flags = 0;     // for KeyboardFlags, and the state for AlternateScrollState
+    int flags = 0;     // for KeyboardFlags, and the state for ModeState
+    int mode = 0;      // for ModeState
 };
 
 // Longest parameter string kept; a longer sequence is read to its end and

@@ -16,16 +16,18 @@ struct Event {
     InputKind kind;
     Key key;
     int flags = 0;
+    int mode = 0;
     bool operator==(const Event& other) const {
         const bool isKey =
             kind == InputKind::Press || kind == InputKind::Repeat || kind == InputKind::Release;
-        return kind == other.kind && (key == other.key || !isKey) && flags == other.flags;
+        return kind == other.kind && (key == other.key || !isKey) && flags == other.flags &&
+               mode == other.mode;
     }
 };
 
 std::ostream& operator<<(std::ostream& os, const Event& e) {
     return os << "{kind " << static_cast<int>(e.kind) << ", key " << static_cast<int>(e.key)
-              << ", flags " << e.flags << "}";
+              << ", flags " << e.flags << ", mode " << e.mode << "}";
 }
 
 std::vector<Event> decode(platform::InputDecoder& decoder, const std::string& bytes) {
@@ -33,7 +35,7 @@ std::vector<Event> decode(platform::InputDecoder& decoder, const std::string& by
     for (const char byte : bytes) {
         const platform::Input input = decodeByte(decoder, static_cast<unsigned char>(byte));
         if (input.kind != InputKind::None) {
-            events.push_back({input.kind, input.key, input.flags});
+            events.push_back({input.kind, input.key, input.flags, input.mode});
         }
     }
     return events;
@@ -101,10 +103,13 @@ const Case cases[] = {
     {"OlderWheelUp", "\x1b[M`!!", {{InputKind::Mouse, Key::Up}}},
     {"OlderReportThenArrow", "\x1b[Ma[A\x1b[A", {{InputKind::Mouse, Key::Up}, up}},
     {"OlderReportCutShortByArrow", "\x1b[Ma\x1b[B", {down}},
-    {"AlternateScrollSet", "\x1b[?1007;1$y", {{InputKind::AlternateScrollState, Key::Up, 1}}},
-    {"AlternateScrollReset", "\x1b[?1007;2$y", {{InputKind::AlternateScrollState, Key::Up, 2}}},
-    {"AlternateScrollUnknown", "\x1b[?1007;0$y", {{InputKind::AlternateScrollState, Key::Up, 0}}},
-    {"OtherModesStateIsNothing", "\x1b[?1004;1$y\x1b[?1007;12$y\x1b[?1007;1y", {}},
+    {"ModeSet", "\x1b[?1007;1$y", {{InputKind::ModeState, Key::Up, 1, 1007}}},
+    {"ModeReset", "\x1b[?1007;2$y", {{InputKind::ModeState, Key::Up, 2, 1007}}},
+    {"ModeUnknown", "\x1b[?1047;0$y", {{InputKind::ModeState, Key::Up, 0, 1047}}},
+    {"ShortModeSetForGood", "\x1b[?7;3$y", {{InputKind::ModeState, Key::Up, 3, 7}}},
+    {"MalformedModeStatesAreNothing",
+     "\x1b[?1007;12$y\x1b[?1007;1y\x1b[1007;1$y\x1b[?;1$y\x1b[?1007;$y\x1b[?123456;1$y",
+     {}},
 };
 
 // Input that yields no key, fed around every case: none of it may swallow

@@ -64,8 +64,24 @@ TEST_F(ScreenRepair, CtrlLDrawsTheMazePlainWithTheCursorHiddenAfterAnotherProgra
 
 // A reset (tmux's send-keys -R, kitty's Ctrl+Shift+Delete) leaves the
 // terminal on the user's screen, as written here: the screen left without
-// a cursor put back, then the reset. The redraw takes the game's again.
-TEST_F(ScreenRepair, AfterAResetCtrlLDrawsOnTheGamesScreenAgain) {
+// a cursor put back, then the reset. The redraw takes the game's again, by
+// 1047, which saves no cursor, or by 1049 where the terminal says it knows
+// no 1047, as kitty does (and there 1049 saves none on the game's screen).
+struct Switch {
+    const char* name;
+    std::string answer; // to the question whether the terminal knows 1047
+    std::string sent;
+};
+
+void PrintTo(const Switch& s, std::ostream* os) {
+    *os << s.name;
+}
+
+class AfterAReset : public Play, public ::testing::WithParamInterface<Switch> {};
+
+TEST_P(AfterAReset, CtrlLDrawsOnTheGamesScreenAgain) {
+    const Switch& screenSwitch = GetParam();
+    type(session, screenSwitch.answer);
     waitForTheStartingRest();
     const Frame resting = session.reader.frames.back();
     writeAsAnotherProgram(session, "\x1b[?1047l\x1b"
@@ -75,10 +91,22 @@ TEST_F(ScreenRepair, AfterAResetCtrlLDrawsOnTheGamesScreenAgain) {
     type(session, "\x0c");
     ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(wholeFrame, from) != npos; }));
     ASSERT_TRUE(waitUntilParked(session));
+    const std::string redraw = session.output.substr(from);
+    EXPECT_LT(redraw.find(screenSwitch.sent), redraw.find(wholeFrame));
     EXPECT_TRUE(onAlternateScreen(session.reader));
     EXPECT_EQ(screenLines(session.reader), screenWith(resting, TerminalSize{}));
     EXPECT_FALSE(cursorVisible(session));
 }
+
+const Switch switches[] = {
+    {"By1047", "", "\x1b[?1047h"},
+    {"By1049WhereNo1047", "\x1b[?1007;0$y\x1b[?1047;0$y\x1b[?62;c", "\x1b[?1049h"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminal, AfterAReset, ::testing::ValuesIn(switches),
+                         [](const ::testing::TestParamInfo<Switch>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Taking its screen again on a redraw, the game must not save its own
 // cursor over the user's, which the way out puts back.

@@ -104,8 +104,8 @@ void posix::takeKey(const Input& event) {
     case InputKind::FocusLost:
         releaseArrows();
         break;
-    case InputKind::AlternateScrollState:
-        noteAlternateScroll(event.flags);
+    case InputKind::ModeState:
+        noteModeState(event.mode, event.flags);
         break;
     case InputKind::Mouse: // the wheel, or a click: nothing to steer by
         break;
@@ -127,6 +127,22 @@ void posix::takeKey(const Input& event) {
     }
 }
 
+// Asked before the game changes any of them: the answers come before the
+// answer to the device attributes query that follows, which the way out
+// already waits for.
+void posix::askModeStates() {
+    const char askModes[] = "\x1b[?1007$p\x1b[?1047$p";
+    writeAll(askModes, sizeof askModes - 1);
+}
+
+void posix::noteModeState(int mode, int state) {
+    if (mode == 1007) {
+        noteAlternateScroll(state);
+    } else if (mode == 1047) {
+        noteScreenSwitch(state);
+    }
+}
+
 bool posix::keyboardAnswerDue() {
     return protocol == Asked || protocol == Checking;
 }
@@ -139,7 +155,7 @@ void posix::keyboardModesOn() {
     wheelModesOn();
     if (protocol == Unknown) {
         protocol = Asked;
-        askAlternateScroll();
+        askModeStates();
         writeAll(askProtocol, sizeof askProtocol - 1);
     } else if ((protocol == Checking || protocol == Confirmed) && !releasesPushed) {
         pushReleaseReports();

@@ -77,6 +77,9 @@ bool learnSize();
 // The screen shows something else now: draw the next frame in full.
 void forgetScreen();
 bool screenForgotten();
+// The way back to the game's screen after a reset: a terminal that knows
+// no 1047 (the answer's `state` 0) is sent 1049 instead.
+void noteScreenSwitch(int state);
 // The prompt under the last frame, written now and kept for redraws.
 void showPrompt(const char* prompt);
 // The last frame and the prompt under it, drawn in full.
@@ -98,6 +101,10 @@ void keyboardModesOff(bool drain);
 // some are still due, so that none is left for the shell.
 void awaitKeyboardAnswer();
 bool keyboardAnswerDue();
+// Asks (DECRQM) how the terminal has the modes the game changes or relies
+// on, and takes in its answers.
+void askModeStates();
+void noteModeState(int mode, int state);
 // Takes in one event of the keyboard (keyboard_modes.cpp).
 void takeKey(const Input& event);
 // Async-signal-safe. Reads and drops the input up to the terminal's answer
@@ -122,7 +129,6 @@ bool escapePending();
 
 // wheel.cpp. Mouse reports on and alternate scroll off, so that the wheel
 // sends no arrow keys; alternate scroll is given back as the terminal had it.
-void askAlternateScroll();
 void noteAlternateScroll(int state); // the terminal's answer
 void wheelModesOn();
 void appendWheelModes(std::string& bytes);

@@ -19,8 +19,12 @@ const char hideCursor[] = "\x1b[?25l";
 // Back on the game's screen, where a reset of the terminal left the user's:
 // unlike 1049, 1047 saves no cursor, so the user's, saved when the game
 // first entered, is still the one its way out puts back. Where the game's
-// screen still shows, it changes nothing.
+// screen still shows, it changes nothing. A terminal that knows no 1047
+// (kitty) is sent 1049, which there saves the cursor only when it switches.
 const char backOnScreen[] = "\x1b[?1047h";
+const char backOnScreenBy1049[] = "\x1b[?1049h";
+constexpr int modeUnknown = 0;
+bool switchBy1049 = false;
 const char defaultAttributes[] = "\x1b[0m";
 // A frame cut short on its way out (Ctrl-C drops what is queued) may have
 // turned synchronized output on: it is turned off before anything else.
@@ -50,7 +54,7 @@ std::string modes;
 void putModesBefore(std::string& frameBytes) {
     modes.clear();
     if (screenShown) {
-        modes.append(backOnScreen);
+        modes.append(switchBy1049 ? backOnScreenBy1049 : backOnScreen);
     }
     modes.append(defaultAttributes);
     modes.append(hideCursor);
@@ -87,6 +91,10 @@ void posix::hideGameScreen() {
         writeAll(leaveScreen, sizeof leaveScreen - 1);
         screenShown = 0;
     }
+}
+
+void posix::noteScreenSwitch(int state) {
+    switchBy1049 = state == modeUnknown;
 }
 
 void posix::noteResize() {

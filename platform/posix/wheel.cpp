@@ -11,26 +11,19 @@
 namespace platform::posix {
 namespace {
 
-// DECRQM, asked before the game turns the mode off: the answer says what to
-// give back. It comes before the answer to the device attributes query that
-// follows it, which the way out already waits for.
-const char askState[] = "\x1b[?1007$p";
 const char wheelOn[] = "\x1b[?1007l\x1b[?1000h\x1b[?1006h";
 const char wheelOff[] = "\x1b[?1006l\x1b[?1000l";
 const char alternateScrollOn[] = "\x1b[?1007h";
 
-// Alternate scroll as the terminal had it: 1 set, 2 reset, 0 unknown to the
-// terminal, 3 and 4 set or reset for good.
+// Alternate scroll as the terminal had it, as it answered the question
+// asked before the game turned it off (askModeStates): 1 set, 2 reset, 0
+// unknown to the terminal, 3 and 4 set or reset for good.
 constexpr int wasSet = 1;
 constexpr int noAnswer = -1;
 volatile sig_atomic_t alternateScroll = noAnswer;
 volatile sig_atomic_t wheelReported = 0;
 
 } // namespace
-
-void askAlternateScroll() {
-    writeAll(askState, sizeof askState - 1);
-}
 
 void noteAlternateScroll(int state) {
     alternateScroll = state;
