@@ -16,11 +16,13 @@ using namespace posix;
 
 const char enterScreen[] = "\x1b[?1049h";
 const char hideCursor[] = "\x1b[?25l";
-// Back on the game's screen, where a reset of the terminal left the user's:
-// unlike 1049, 1047 saves no cursor, so the user's, saved when the game
-// first entered, is still the one its way out puts back. Where the game's
-// screen still shows, it changes nothing. A terminal that knows no 1047
-// (kitty) is sent 1049, which there saves the cursor only when it switches.
+// Back on the game's screen, where a reset of the terminal left the user's.
+// 1047 saves no cursor, so the user's, saved when the game first entered,
+// is still the one its way out puts back; 1049, as xterm describes it,
+// saves it each time, and some terminals (libvterm) do so even on the
+// game's screen. Where the game's screen still shows, 1047 changes nothing.
+// A terminal that knows no 1047 (kitty) is sent 1049, which there saves
+// the cursor only when it switches.
 const char backOnScreen[] = "\x1b[?1047h";
 const char backOnScreenBy1049[] = "\x1b[?1049h";
 constexpr int modeUnknown = 0;
