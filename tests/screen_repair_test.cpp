@@ -104,8 +104,8 @@ const Switch switches[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminal, AfterAReset, ::testing::ValuesIn(switches),
-                         [](const ::testing::TestParamInfo<Switch>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Switch>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 // Taking its screen again on a redraw, the game must not save its own

@@ -114,8 +114,8 @@ const Before befores[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminal, WheelWayOut, ::testing::ValuesIn(befores),
-                         [](const ::testing::TestParamInfo<Before>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Before>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 } // namespace
