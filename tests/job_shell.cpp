@@ -93,11 +93,13 @@ void runJobShell(const std::vector<std::string>& argv, int reports, int commands
         if (read(commands, &command, 1) != 1) {
             _exit(1);
         }
-        if (command == 'f') {
+        if (command == 'f' || command == 'F') {
             tcsetattr(STDIN_FILENO, TCSADRAIN, &shellSettings);
             tcsetpgrp(STDIN_FILENO, game);
         }
-        kill(-game, SIGCONT);
+        if (command != 'F') {
+            kill(-game, SIGCONT);
+        }
     };
     if (inBackground) {
         const termios lineEditor = lineEditorSettings(shellSettings);

@@ -20,6 +20,10 @@ namespace {
 using namespace posix;
 
 bool inputEnded = false;
+// The last read found the terminal in a mode not the game's, with no whole
+// line to give: a stop came between the wait and the read, and the shell
+// has the terminal in its line mode until the game takes it again.
+bool notGameMode = false;
 InputDecoder decoder;
 
 // How far the handshake has come. The first question goes with a device
@@ -109,8 +113,10 @@ void dropInputUntilAnswer() {
     const timespec deadline = millisecondsFromNow(answerWait);
     unsigned char bytes[256];
     while (inputWithin(&deadline)) {
-        const ssize_t count = read(input, bytes, sizeof bytes);
-        // Ready, yet nothing to read: the terminal has hung up.
+        const ssize_t count = readKeyboard(bytes, sizeof bytes);
+        // Ready, yet nothing to read: the terminal has hung up. Or the input
+        // is in the shell's line mode (a stop since the wait): not the
+        // game's to drop any more.
         if (count == 0 || (count < 0 && errno != EINTR)) {
             return;
         }
@@ -124,23 +130,25 @@ void dropInputUntilAnswer() {
 
 } // namespace
 
-// A terminal answers at once, since VMIN and VTIME are zero; other input is
-// asked first. The number of reads is bounded so that a flood cannot hold
-// the game.
+// A terminal answers at once, in any mode (see readKeyboard); other input
+// is asked first. The number of reads is bounded so that a flood cannot
+// hold the game.
 Taken posix::takeInput() {
     constexpr int maxReads = 64;
     const timespec now = millisecondsFromNow(0);
     unsigned char bytes[4096];
     Taken taken;
+    notGameMode = false;
     for (int reads = 0; reads < maxReads && !inputEnded; ++reads) {
         if (!inputIsTerminal && !inputWithin(&now)) {
             break;
         }
-        const ssize_t count = read(input, bytes, sizeof bytes);
+        const ssize_t count = readKeyboard(bytes, sizeof bytes);
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            notGameMode = inputIsTerminal;
             break;
         }
         if (count < 0 || (count == 0 && !inputIsTerminal)) {
@@ -163,10 +171,11 @@ Taken posix::takeInput() {
     return taken;
 }
 
-// A terminal that is ready to read yet gives nothing has hung up.
+// A terminal that is ready to read yet gives nothing has hung up; unless it
+// is in the shell's line mode now, after a stop that came since the wait.
 Taken posix::takeReadyInput() {
     const Taken taken = takeInput();
-    if (!taken.bytes && inputIsTerminal) {
+    if (!taken.bytes && inputIsTerminal && !notGameMode) {
         inputEnded = true;
     }
     return taken;

@@ -112,4 +112,19 @@ void waitForInput();
 // released while the game was not listening.
 void forgetHeldKeys();
 
+// start.cpp. What the game was started with, seen to first in begin().
+// Opens each closed standard stream on /dev/null, so that no descriptor the
+// game opens takes its number.
+void fillClosedStandardStreams();
+// Where TERM is dumb or unset: says the maze cannot be drawn and ends with
+// status 1. Only for an output that is a terminal.
+void refuseDumbTerminal();
+
+// keyboard_reader.cpp. The terminal opened again, by its name, for reads
+// that never block, whatever its mode; or standard input where it cannot be.
+void openKeyboardReader();
+// Async-signal-safe. A read of the keyboard: in a mode that is not the
+// game's, with no whole line waiting, it fails with EAGAIN.
+ssize_t readKeyboard(unsigned char* bytes, size_t size);
+
 } // namespace platform::posix
