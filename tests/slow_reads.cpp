@@ -5,9 +5,12 @@
 // in it knows the game is inside such a read.
 #include <dlfcn.h>
 #include <sys/types.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <ctime>
+
+// Named as here, not as in glibc's declaration, whose names are reserved.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t read(int descriptor, void* bytes, size_t size) {
     using Read = ssize_t (*)(int, void*, size_t);
     static const Read next = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));

@@ -10,13 +10,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -70,10 +70,10 @@ TEST_P(StopBeforeTheRead, AfterFgTheGameSteersWithoutAnEnter) {
     const Stop& stop = GetParam();
     // The sanitizers' runtime wants to come first among the libraries;
     // the shim before it does no harm.
-    startSession(session, {"/bin/sh", "-c",
-                           "export LD_PRELOAD=\"$1\" ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
-                           "verify_asan_link_order=0\"; exec \"$0\"",
-                           gameCommand()[0], LABIRINT_SLOW_READS});
+    const std::string preloaded = R"(export LD_PRELOAD="$1" )"
+                                  R"(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:})"
+                                  R"(verify_asan_link_order=0"; exec "$0")";
+    startSession(session, {"/bin/sh", "-c", preloaded, gameCommand()[0], LABIRINT_SLOW_READS});
     ASSERT_GT(session.game, 0);
     ASSERT_TRUE(waitUntilParked(session));
     // The arrow ends the wait; the stop comes while the read is held.
