@@ -17,10 +17,10 @@ namespace {
 
 const std::string endedInput = "labirint: the input has ended and nothing can change";
 const std::string closedOutput = "labirint: cannot draw the maze: Bad file descriptor";
-const std::string dumb = "labirint: cannot draw the maze: this terminal cannot move the cursor "
-                         "(TERM=dumb); run the game in a terminal emulator";
-const std::string noTerm = "labirint: cannot draw the maze: TERM is not set, so the terminal may "
-                           "not move the cursor; set TERM to its type";
+const std::string dumb =
+    "labirint: cannot draw the maze: TERM is dumb; run it in a terminal emulator";
+const std::string noTerm =
+    "labirint: cannot draw the maze: TERM is not set; set it to the terminal's type";
 
 struct Start {
     const char* name;

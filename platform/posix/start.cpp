@@ -42,13 +42,13 @@ void refuseDumbTerminal() {
     const char* const kind = std::getenv("TERM");
     const char* why = nullptr;
     if (kind == nullptr || *kind == '\0') {
-        why = "TERM is not set, so the terminal may not move the cursor; set TERM to its type";
+        why = "TERM is not set; set it to the terminal's type";
     } else if (std::strcmp(kind, "dumb") == 0) {
-        why = "this terminal cannot move the cursor (TERM=dumb); run the game in a terminal "
-              "emulator";
+        why = "TERM is dumb; run it in a terminal emulator";
     } else {
         return;
     }
+    // One line, within the 80 columns of the narrowest terminal.
     std::fprintf(stderr, "labirint: cannot draw the maze: %s\n", why);
     std::exit(1);
 }
