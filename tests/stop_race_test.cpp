@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,34 @@ void shellTakesTypedInput(const TerminalSession& session) {
     close(terminal);
 }
 
+// How many of the game's descriptors are open on its terminal: three for
+// the standard streams, and one more if it opened the terminal again.
+int terminalDescriptors(const TerminalSession& session) {
+    char name[128];
+    if (ptsname_r(session.terminal, name, sizeof name) != 0) {
+        return -1;
+    }
+    const std::string folder = "/proc/" + std::to_string(session.game) + "/fd/";
+    int count = 0;
+    for (int descriptor = 0; descriptor < 64; ++descriptor) {
+        char target[128] = {};
+        const std::string link = folder + std::to_string(descriptor);
+        const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+        count += length > 0 && std::string(target) == name ? 1 : 0;
+    }
+    return count;
+}
+
+// Runs $0 with the shims in $1 preloaded. The sanitizers' runtime wants to
+// come first among the libraries; the shims before it do no harm.
+const std::string preloaded = R"(export LD_PRELOAD="$1" )"
+                              R"(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:})"
+                              R"(verify_asan_link_order=0"; exec "$0")";
+
 struct Stop {
     const char* name;
-    bool fromOutside; // SIGSTOP rather than Ctrl-Z
+    bool fromOutside;   // SIGSTOP rather than Ctrl-Z
+    bool ownDescriptor; // the game can open its terminal again
 };
 
 void PrintTo(const Stop& s, std::ostream* os) {
@@ -68,14 +94,12 @@ class StopBeforeTheRead : public ::testing::TestWithParam<Stop> {
 
 TEST_P(StopBeforeTheRead, AfterFgTheGameSteersWithoutAnEnter) {
     const Stop& stop = GetParam();
-    // The sanitizers' runtime wants to come first among the libraries;
-    // the shim before it does no harm.
-    const std::string preloaded = R"(export LD_PRELOAD="$1" )"
-                                  R"(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:})"
-                                  R"(verify_asan_link_order=0"; exec "$0")";
-    startSession(session, {"/bin/sh", "-c", preloaded, gameCommand()[0], LABIRINT_SLOW_READS});
+    const std::string shims =
+        std::string(LABIRINT_SLOW_READS) + (stop.ownDescriptor ? "" : " " LABIRINT_NOT_REOPENED);
+    startSession(session, {"/bin/sh", "-c", preloaded, gameCommand()[0], shims});
     ASSERT_GT(session.game, 0);
     ASSERT_TRUE(waitUntilParked(session));
+    ASSERT_EQ(terminalDescriptors(session), stop.ownDescriptor ? 4 : 3);
     // The arrow ends the wait; the stop comes while the read is held.
     type(session, arrowDown);
     ASSERT_TRUE(waitForSlowedRead(session.game));
@@ -91,7 +115,8 @@ TEST_P(StopBeforeTheRead, AfterFgTheGameSteersWithoutAnEnter) {
     resumeJob(session);
     ASSERT_TRUE(waitUntil(
         session, [&] { return session.output.find("\x1b[?2026h\x1b[H", resumedAt) != npos; }, 10))
-        << "no whole frame after fg: the game is in " << currentSystemCall(session.game);
+        << "no whole frame after fg: the game is in " << currentSystemCall(session.game)
+        << " and wrote " << ::testing::PrintToString(session.output.substr(resumedAt));
     ASSERT_TRUE(waitUntilParked(session));
     const Frame* rest = frameShown(session);
     ASSERT_NE(rest, nullptr);
@@ -111,9 +136,43 @@ TEST_P(StopBeforeTheRead, AfterFgTheGameSteersWithoutAnEnter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStop, StopBeforeTheRead,
-                         ::testing::Values(Stop{"CtrlZ", false}, Stop{"OutsideStop", true}),
+                         ::testing::Values(Stop{"CtrlZ", false, true},
+                                           Stop{"OutsideStop", true, true},
+                                           // A SIGSTOP there can still hang it.
+                                           Stop{"CtrlZWithoutADescriptorOfItsOwn", false, false}),
                          [](const ::testing::TestParamInfo<Stop>& info) {
                              return std::string(info.param.name);
                          });
+
+// The flags of the shell's standard input, whose open file description the
+// game's shares, as /proc tells them, or -1.
+int shellInputFlags(const TerminalSession& session) {
+    std::ifstream info("/proc/" + std::to_string(session.shell) + "/fdinfo/0");
+    for (std::string line; std::getline(info, line);) {
+        if (line.rfind("flags:", 0) == 0) {
+            return std::stoi(line.substr(6), nullptr, 8);
+        }
+    }
+    return -1;
+}
+
+// Reads that cannot block must not be had by making the shell's standard
+// input non-blocking, even for a moment: the shell's own reads would fail
+// meanwhile, and for good if the game were killed in that moment. It is
+// looked at while the game is parked and while it is inside a read.
+TEST(KeyboardReads, TheShellsInputNeverTurnsNonBlocking) {
+    TerminalSession session;
+    startSession(session,
+                 {"/bin/sh", "-c", preloaded, gameCommand()[0], std::string(LABIRINT_SLOW_READS)});
+    ASSERT_GT(session.game, 0);
+    ASSERT_TRUE(waitUntilParked(session));
+    const int parked = shellInputFlags(session);
+    ASSERT_GE(parked, 0);
+    EXPECT_EQ(parked & O_NONBLOCK, 0) << "while parked";
+    type(session, arrowDown);
+    ASSERT_TRUE(waitForSlowedRead(session.game));
+    EXPECT_EQ(shellInputFlags(session) & O_NONBLOCK, 0) << "inside a read";
+    closeSession(session);
+}
 
 } // namespace

@@ -171,11 +171,12 @@ Taken posix::takeInput() {
     return taken;
 }
 
-// A terminal that is ready to read yet gives nothing has hung up; unless it
-// is in the shell's line mode now, after a stop that came since the wait.
+// A terminal that is ready to read yet gives nothing has hung up; unless a
+// stop came since the wait. Ctrl-Z drops what was typed, and the shell may
+// have taken the rest, or have the terminal in its line mode now.
 Taken posix::takeReadyInput() {
     const Taken taken = takeInput();
-    if (!taken.bytes && inputIsTerminal && !notGameMode) {
+    if (!taken.bytes && inputIsTerminal && !notGameMode && !resumePending()) {
         inputEnded = true;
     }
     return taken;

@@ -17,11 +17,17 @@
 // gets a file description of the game's own, whose O_NONBLOCK nobody else
 // sees; this works alike on Linux, macOS and the BSDs. Where it cannot be
 // opened again (after `su`, the terminal belongs to another user and is not
-// readable by this one), standard input is read as before.
+// readable by this one), standard input is read only while the terminal is
+// in the game's mode, checked with every signal the game answers held off
+// until the read is over, so that Ctrl-Z cannot come between; only a SIGSTOP
+// still can, there.
 #include "posix.h"
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 
 namespace platform::posix {
 namespace {
@@ -48,7 +54,23 @@ void openKeyboardReader() {
 }
 
 ssize_t readKeyboard(unsigned char* bytes, size_t size) {
-    return read(reader, bytes, size);
+    if (reader != input || !inputIsTerminal) {
+        return read(reader, bytes, size);
+    }
+    const sigset_t handled = handledSignals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &handled, &previous);
+    termios mode = {};
+    ssize_t count = -1;
+    errno = EAGAIN;
+    if (tcgetattr(input, &mode) == 0 && (mode.c_lflag & ICANON) == 0 && mode.c_cc[VMIN] == 0 &&
+        mode.c_cc[VTIME] == 0) {
+        count = read(input, bytes, size);
+    }
+    const int readError = errno;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    errno = readError;
+    return count;
 }
 
 } // namespace platform::posix

@@ -46,6 +46,10 @@ void waitForWake(const timespec* deadline);
 bool comeBackIfResumed();
 // Async-signal-safe: the game was continued after a stop.
 void noteResumed();
+// Continued since the last comeBackIfResumed(): what the terminal held may
+// have gone in between (a stop drops the input), and its mode may be the
+// shell's.
+bool resumePending();
 // Async-signal-safe. Gives the terminal back as it was, if the game holds it.
 void giveBackTerminal();
 // Whoever started the game is gone: gives the terminal back and ends the
@@ -124,7 +128,8 @@ void refuseDumbTerminal();
 // that never block, whatever its mode; or standard input where it cannot be.
 void openKeyboardReader();
 // Async-signal-safe. A read of the keyboard: in a mode that is not the
-// game's, with no whole line waiting, it fails with EAGAIN.
+// game's, it fails with EAGAIN (with the terminal opened again, only when
+// no whole line is waiting).
 ssize_t readKeyboard(unsigned char* bytes, size_t size);
 
 } // namespace platform::posix

@@ -170,6 +170,10 @@ void posix::noteResumed() {
     wake();
 }
 
+bool posix::resumePending() {
+    return resumed != 0;
+}
+
 void posix::leaveAsOnHangup() {
     const sigset_t handled = handledSignals();
     sigprocmask(SIG_BLOCK, &handled, nullptr);
