@@ -18,6 +18,8 @@ extern "C" int open(const char* path, int flags, ...) {
     if ((flags & O_CREAT) != 0) {
         va_list rest;
         va_start(rest, flags);
+        // clang 14's analyzer does not see va_start above.
+        // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
         mode = va_arg(rest, mode_t);
         va_end(rest);
     }
