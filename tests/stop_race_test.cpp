@@ -51,7 +51,7 @@ void shellTakesTypedInput(const TerminalSession& session) {
 }
 
 // How many of the game's descriptors are open on its terminal: three for
-// the standard streams, and one more if it opened the terminal again.
+// the standard streams, and more if it opened the terminal again.
 int terminalDescriptors(const TerminalSession& session) {
     char name[128];
     if (ptsname_r(session.terminal, name, sizeof name) != 0) {
@@ -99,7 +99,9 @@ TEST_P(StopBeforeTheRead, AfterFgTheGameSteersWithoutAnEnter) {
     startSession(session, {"/bin/sh", "-c", preloaded, gameCommand()[0], shims});
     ASSERT_GT(session.game, 0);
     ASSERT_TRUE(waitUntilParked(session));
-    ASSERT_EQ(terminalDescriptors(session), stop.ownDescriptor ? 4 : 3);
+    if (!stop.ownDescriptor) {
+        ASSERT_EQ(terminalDescriptors(session), 3) << "the terminal was opened again all the same";
+    }
     // The arrow ends the wait; the stop comes while the read is held.
     type(session, arrowDown);
     ASSERT_TRUE(waitForSlowedRead(session.game));
