@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         Start{"DumbTerminalNoKeyboard", R"(TERM=dumb exec "$0" </dev/null)", &dumb, false},
         Start{"NoTerm", R"(unset TERM; exec "$0")", &noTerm, false},
         Start{"EmptyTerm", R"(TERM= exec "$0")", &noTerm, false}),
-    [](const ::testing::TestParamInfo<Start>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Start>& tested) { return std::string(tested.param.name); });
 
 // Only a terminal's kind matters: frames that go to a pipe are plain lines,
 // whatever TERM says.

@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(EveryStop, StopBeforeTheRead,
                                            Stop{"OutsideStop", true, true},
                                            // A SIGSTOP there can still hang it.
                                            Stop{"CtrlZWithoutADescriptorOfItsOwn", false, false}),
-                         [](const ::testing::TestParamInfo<Stop>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Stop>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 // The flags of the shell's standard input, whose open file description the
