@@ -43,7 +43,8 @@ class Played:
     def __init__(self, argv, read_limit=None):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.execv(argv[0], argv)
+            # The terminal is libvterm, an xterm, whatever this runs from.
+            os.execve(argv[0], argv, dict(os.environ, TERM="xterm"))
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         self.vt = _vterm.vterm_new(ROWS, COLUMNS)
         _vterm.vterm_set_utf8(self.vt, 1)

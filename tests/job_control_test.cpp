@@ -195,6 +195,18 @@ TEST_F(JobControl, StartedInTheBackgroundItWaitsForTheForeground) {
     expectCtrlCGivesItBack();
 }
 
+TEST_F(JobControl, FgOfTheRunningBackgroundGameShowsIt) {
+    // `labirint &`, then `fg`: bash hands the terminal over but sends no
+    // signal to a job that is running, so the game must see it for itself.
+    start({}, true);
+    ASSERT_TRUE(waitUntilAsleep());
+    readAllWritten(session);
+    ASSERT_EQ(session.output, "");
+    foregroundRunningJob(session);
+    expectItSteers(0);
+    expectCtrlCGivesItBack();
+}
+
 TEST_F(JobControl, AHangupIgnoredByWhoeverStartedItStaysIgnored) {
     // nohup labirint
     startSession(session, {"/bin/sh", "-c", "trap '' HUP; exec \"$0\"", game[0]});

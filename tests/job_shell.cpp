@@ -9,12 +9,12 @@
 
 namespace {
 
-void sendReport(int to, ReportKind kind, int value, int spilled) {
+void sendReport(int to, ReportKind kind, int value, int spilled, const termios& terminal) {
     Report report = {};
     report.kind = kind;
     report.value = value;
     report.spilled = spilled;
-    tcgetattr(STDIN_FILENO, &report.terminal);
+    report.terminal = terminal;
     const ssize_t written = write(to, &report, sizeof report);
     (void)written;
 }
@@ -87,17 +87,21 @@ void runJobShell(const std::vector<std::string>& argv, int reports, int commands
         startJob(argv, reports, commands, inBackground);
     }
     setpgid(game, game);
-    sendReport(reports, ReportKind::Started, game, 0);
+    // The settings from before the fork: read now, they could already be the
+    // game's, on a machine busy enough to run the game first.
+    sendReport(reports, ReportKind::Started, game, 0, shellSettings);
     const auto resume = [&] {
         char command = 0;
         if (read(commands, &command, 1) != 1) {
             _exit(1);
         }
-        if (command == 'f') {
+        if (command == 'f' || command == 'F') {
             tcsetattr(STDIN_FILENO, TCSADRAIN, &shellSettings);
             tcsetpgrp(STDIN_FILENO, game);
         }
-        kill(-game, SIGCONT);
+        if (command != 'F') {
+            kill(-game, SIGCONT);
+        }
     };
     if (inBackground) {
         const termios lineEditor = lineEditorSettings(shellSettings);
@@ -113,7 +117,9 @@ void runJobShell(const std::vector<std::string>& argv, int reports, int commands
         }
         tcsetpgrp(STDIN_FILENO, getpgrp());
         if (WIFSTOPPED(status)) {
-            sendReport(reports, ReportKind::Stopped, WSTOPSIG(status), 0);
+            termios stopped;
+            tcgetattr(STDIN_FILENO, &stopped);
+            sendReport(reports, ReportKind::Stopped, WSTOPSIG(status), 0, stopped);
             tcsetattr(STDIN_FILENO, TCSADRAIN, &shellSettings);
             resume();
             continue;

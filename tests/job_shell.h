@@ -23,6 +23,7 @@ struct Report {
 // Like an interactive shell: the game runs as a job of its own; when it
 // stops, the shell takes the terminal back and restores its own settings;
 // it then waits for the test's command on `commands`, 'f' for fg or 'b'
-// for bg. Reports go to `reports`.
+// for bg, or 'F' for fg of a job still running, which sends no SIGCONT.
+// Reports go to `reports`.
 [[noreturn]] void runJobShell(const std::vector<std::string>& argv, int reports, int commands,
                               bool inBackground);

@@ -102,6 +102,9 @@ void startSession(TerminalSession& session, const std::vector<std::string>& argv
     if (shell == 0) {
         close(reports[0]);
         close(commands[1]);
+        // The terminal is libvterm, which is an xterm; whatever the tests
+        // were started from, the game is told so.
+        setenv("TERM", "xterm", 1);
         runJobShell(argv, reports[1], commands[0], inBackground);
     }
     close(reports[1]);
@@ -192,6 +195,11 @@ bool typeAll(TerminalSession& session, const std::string& keys, double seconds) 
         pump(session, 0);
     }
     return true;
+}
+
+void foregroundRunningJob(TerminalSession& session) {
+    const ssize_t written = write(session.commands, "F", 1);
+    (void)written;
 }
 
 void resumeJob(TerminalSession& session, bool inForeground) {

@@ -72,6 +72,9 @@ bool typeAll(TerminalSession& session, const std::string& keys, double seconds =
 
 // Like fg, or with `inForeground` false like bg, after the job stopped.
 void resumeJob(TerminalSession& session, bool inForeground = true);
+// Like bash's fg of a job started in the background and still running
+// there: the terminal is handed over, and no signal is sent.
+void foregroundRunningJob(TerminalSession& session);
 // Once the job reached `state`, everything it wrote until then is read.
 bool waitForJobState(TerminalSession& session, JobState state, double seconds = 30);
 

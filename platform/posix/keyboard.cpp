@@ -13,6 +13,10 @@ namespace {
 using namespace posix;
 
 bool inputEnded = false;
+// The last read found the terminal in a mode not the game's, with no whole
+// line to give: a stop came between the wait and the read, and the shell
+// has the terminal in its line mode until the game takes it again.
+bool notGameMode = false;
 InputDecoder decoder;
 
 // How long an answer the terminal owes may take: a slow link, or one far
@@ -29,8 +33,10 @@ void posix::dropInputUntilAnswer() {
     const timespec deadline = millisecondsFromNow(answerWait);
     unsigned char bytes[256];
     while (inputWithin(&deadline)) {
-        const ssize_t count = read(input, bytes, sizeof bytes);
-        // Ready, yet nothing to read: the terminal has hung up.
+        const ssize_t count = readKeyboard(bytes, sizeof bytes);
+        // Ready, yet nothing to read: the terminal has hung up. Or the input
+        // is in the shell's line mode (a stop since the wait): not the
+        // game's to drop any more.
         if (count == 0 || (count < 0 && errno != EINTR)) {
             return;
         }
@@ -42,23 +48,25 @@ void posix::dropInputUntilAnswer() {
     }
 }
 
-// A terminal answers at once, since VMIN and VTIME are zero; other input is
-// asked first. The number of reads is bounded so that a flood cannot hold
-// the game.
+// A terminal answers at once, in any mode (see readKeyboard); other input
+// is asked first. The number of reads is bounded so that a flood cannot
+// hold the game.
 Taken posix::takeInput() {
     constexpr int maxReads = 64;
     const timespec now = millisecondsFromNow(0);
     unsigned char bytes[4096];
     Taken taken;
+    notGameMode = false;
     for (int reads = 0; reads < maxReads && !inputEnded; ++reads) {
         if (!inputIsTerminal && !inputWithin(&now)) {
             break;
         }
-        const ssize_t count = read(input, bytes, sizeof bytes);
+        const ssize_t count = readKeyboard(bytes, sizeof bytes);
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            notGameMode = inputIsTerminal;
             break;
         }
         if (count < 0 || (count == 0 && !inputIsTerminal)) {
@@ -81,10 +89,12 @@ Taken posix::takeInput() {
     return taken;
 }
 
-// A terminal that is ready to read yet gives nothing has hung up.
+// A terminal that is ready to read yet gives nothing has hung up; unless a
+// stop came since the wait. Ctrl-Z drops what was typed, and the shell may
+// have taken the rest, or have the terminal in its line mode now.
 Taken posix::takeReadyInput() {
     const Taken taken = takeInput();
-    if (!taken.bytes && inputIsTerminal) {
+    if (!taken.bytes && inputIsTerminal && !notGameMode && !resumePending()) {
         inputEnded = true;
     }
     return taken;

@@ -52,6 +52,10 @@ void waitForWake(const timespec* deadline);
 bool comeBackIfResumed();
 // Async-signal-safe: the game was continued after a stop.
 void noteResumed();
+// Continued since the last comeBackIfResumed(): what the terminal held may
+// have gone in between (a stop drops the input), and its mode may be the
+// shell's.
+bool resumePending();
 // Async-signal-safe. Gives the terminal back as it was, if the game holds it.
 void giveBackTerminal();
 // Whoever started the game is gone: gives the terminal back and ends the
@@ -140,5 +144,21 @@ void waitForInput();
 // Which arrows are down is not known any more: they may have been
 // released while the game was not listening.
 void forgetHeldKeys();
+
+// start.cpp. What the game was started with, seen to first in begin().
+// Opens each closed standard stream on /dev/null, so that no descriptor the
+// game opens takes its number.
+void fillClosedStandardStreams();
+// Where TERM is dumb or unset: says the maze cannot be drawn and ends with
+// status 1. Only for an output that is a terminal.
+void refuseDumbTerminal();
+
+// keyboard_reader.cpp. The terminal opened again, by its name, for reads
+// that never block, whatever its mode; or standard input where it cannot be.
+void openKeyboardReader();
+// Async-signal-safe. A read of the keyboard: in a mode that is not the
+// game's, it fails with EAGAIN (with the terminal opened again, only when
+// no whole line is waiting).
+ssize_t readKeyboard(unsigned char* bytes, size_t size);
 
 } // namespace platform::posix

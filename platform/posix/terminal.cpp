@@ -61,9 +61,11 @@ volatile sig_atomic_t held = 0;
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t hadControllingTerminal = 0;
 
-// A background game is woken this often to see whether its shell is gone:
-// no signal says so to a job that is running.
-constexpr int orphanCheck = 1000; // milliseconds
+// A background game is woken this often to see whether it has been brought
+// to the foreground, which bash's `fg` of a running job says with no signal,
+// or whether its shell is gone, which no signal says either. Only a game in
+// the background pays for it; one in front waits without a timeout.
+constexpr int backgroundLook = 100; // milliseconds
 
 int terminal() {
     return inputIsTerminal ? input : outputIsTerminal ? output : -1;
@@ -146,8 +148,8 @@ void takeTerminal() {
     keyboardModesOn();
 }
 
-// Waits while the game is in the background, until a SIGCONT (as `fg` sends
-// it) wakes it to look again.
+// Waits while the game is in the background, until a SIGCONT (as `fg` of a
+// stopped job sends it) wakes it to look again, or the next look.
 void waitForForeground() {
     while (terminal() >= 0) {
         const Place now = place();
@@ -157,7 +159,7 @@ void waitForForeground() {
         if (now == Foreground) {
             return;
         }
-        const timespec look = millisecondsFromNow(orphanCheck);
+        const timespec look = millisecondsFromNow(backgroundLook);
         waitForWake(&look);
     }
 }
@@ -188,6 +190,10 @@ void posix::giveBackTerminal() {
 void posix::noteResumed() {
     resumed = 1;
     wake();
+}
+
+bool posix::resumePending() {
+    return resumed != 0;
 }
 
 void posix::leaveAsOnHangup() {
@@ -226,8 +232,13 @@ bool posix::comeBackIfResumed() {
 }
 
 void begin() {
+    fillClosedStandardStreams();
     inputIsTerminal = isatty(input) == 1;
     outputIsTerminal = isatty(output) == 1;
+    if (outputIsTerminal) {
+        refuseDumbTerminal();
+    }
+    openKeyboardReader();
     openWakePipe();
     catchSignals();
     // Started in the background, the game takes the terminal, and learns
