@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 
@@ -148,6 +149,33 @@ TEST(DueAnswer, AnAnswerStillOnItsWayAtCtrlCIsNotLeftForTheShell) {
     type(session, "\x1b[?62;22c");
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));
     EXPECT_EQ(session.spilledBytes, 0) << "the answer went to the shell";
+    EXPECT_TRUE(sameSettings(session.before, session.latest));
+    closeSession(session);
+}
+
+// A terminal that never answers (the harness answers nothing): once its
+// question is a second old no answer is coming, and Ctrl-C ends the game
+// without a wait for one.
+TEST(DueAnswer, ASilentTerminalIsNotWaitedForOnceItsQuestionIsOld) {
+    TerminalSession session;
+    startSession(session, gameCommand());
+    ASSERT_GT(session.game, 0);
+    ASSERT_TRUE(
+        waitUntil(session, [&] { return session.output.find("\x1b[c") != std::string::npos; }));
+    // The question's age is the state that matters here, and only time makes it.
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntilParked(session));
+    ASSERT_TRUE(waitUntil(session, [&] {
+        return std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(1100);
+    }));
+    type(session, "\x03");
+    bool waitedForAnswer = false;
+    ASSERT_TRUE(waitUntil(session, [&] {
+        waitedForAnswer = waitedForAnswer || inTimedWait(session.game);
+        return session.state == JobState::Ended;
+    }));
+    EXPECT_FALSE(waitedForAnswer) << "the game waited for an answer long overdue";
+    EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGINT);
     EXPECT_TRUE(sameSettings(session.before, session.latest));
     closeSession(session);
 }

@@ -19,20 +19,30 @@ bool inputEnded = false;
 bool notGameMode = false;
 InputDecoder decoder;
 
-// How long an answer the terminal owes may take: a slow link, or one far
-// away, takes this long at worst; a terminal that never answers costs it
-// once, at the way out.
+// How long an answer the terminal owes may take after its question: a slow
+// link, or one far away, takes this long at worst. An answer that has not
+// come by then will not come, so a terminal that never answers costs the
+// way out nothing once its question is that old.
 constexpr int answerWait = 1000; // milliseconds
+timespec answerDue = {};
+
+bool answerStillDue() {
+    const timespec left = timeUntil(answerDue);
+    return left.tv_sec > 0 || left.tv_nsec > 0;
+}
 
 } // namespace
 
+void posix::noteQuestionSent() {
+    answerDue = millisecondsFromNow(answerWait);
+}
+
 // Async-signal-safe. Reads and drops the input up to the terminal's answer
-// to the device attributes query, for at most answerWait.
+// to the device attributes query, while it is still due.
 void posix::dropInputUntilAnswer() {
     InputDecoder answer;
-    const timespec deadline = millisecondsFromNow(answerWait);
     unsigned char bytes[256];
-    while (inputWithin(&deadline)) {
+    while (answerStillDue() && inputWithin(&answerDue)) {
         const ssize_t count = readKeyboard(bytes, sizeof bytes);
         // Ready, yet nothing to read: the terminal has hung up. Or the input
         // is in the shell's line mode (a stop since the wait): not the
@@ -102,8 +112,7 @@ Taken posix::takeReadyInput() {
 
 // Only while an answer is due: a terminal that has answered costs nothing.
 void posix::awaitKeyboardAnswer() {
-    const timespec deadline = millisecondsFromNow(answerWait);
-    while (keyboardAnswerDue() && !inputEnded && inputWithin(&deadline)) {
+    while (keyboardAnswerDue() && !inputEnded && answerStillDue() && inputWithin(&answerDue)) {
         takeReadyInput();
     }
 }

@@ -91,6 +91,7 @@ void posix::takeKey(const Input& event) {
         if (protocol == Asked) {
             protocol = Checking;
             pushReleaseReports();
+            noteQuestionSent();
             writeAll(askFlags, sizeof askFlags - 1);
         } else if (protocol == Checking) {
             protocol = (event.flags & reportsEventTypes) != 0 ? Confirmed : Refused;
@@ -156,6 +157,7 @@ void posix::keyboardModesOn() {
     if (protocol == Unknown) {
         protocol = Asked;
         askModeStates();
+        noteQuestionSent();
         writeAll(askProtocol, sizeof askProtocol - 1);
     } else if ((protocol == Checking || protocol == Confirmed) && !releasesPushed) {
         pushReleaseReports();
@@ -172,6 +174,7 @@ void posix::appendKeyboardModes(std::string& bytes) {
     }
     appendWheelModes(bytes);
     if (releasesPushed && (protocol == Checking || protocol == Confirmed || protocol == Refused)) {
+        noteQuestionSent();
         bytes.append(setReleases).append(askFlags);
         protocol = Checking;
         releaseArrows();
@@ -192,6 +195,7 @@ void posix::keyboardModesOff(bool drain) {
             // The release of the key that ends the game, Ctrl-C's "c", may be
             // on its way: let none of it reach the shell.
             focusReported = 0;
+            noteQuestionSent();
             writeAll(popAndAsk, sizeof popAndAsk - 1);
             dropInputUntilAnswer();
         } else {

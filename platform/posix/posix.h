@@ -111,8 +111,11 @@ void askModeStates();
 void noteModeState(int mode, int state);
 // Takes in one event of the keyboard (keyboard_modes.cpp).
 void takeKey(const Input& event);
+// Async-signal-safe. A question the terminal answers has just gone out:
+// its answer is due within a moment from now.
+void noteQuestionSent();
 // Async-signal-safe. Reads and drops the input up to the terminal's answer
-// to the device attributes query, for a moment at most.
+// to the device attributes query, while that answer is still due.
 void dropInputUntilAnswer();
 // A terminal that fails to be read (hung up, or taken by the shell from a
 // game whose shell is gone) will never give the game a key again.
