@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +54,34 @@ TEST_F(RawTerminal, TheMazeIsStraightAndCtrlCEndsTheGameLeavingTheTerminalRaw) {
     ASSERT_TRUE(waitForJobState(session, JobState::Ended, 10)) << "Ctrl-C did not end the game";
     EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGINT)
         << "status " << session.status;
+    EXPECT_TRUE(sameSettings(session.latest, raw)) << describeSettings(session.latest);
+}
+
+// The won frame stays on the user's screen after the game, printed under
+// the user's own settings: raw ones turn no line end into CR LF.
+TEST_F(RawTerminal, TheWonFrameKeptOnTheUsersScreenIsStraight) {
+    const termios raw = rawSettings();
+    startSession(session, gameCommand(), {}, false, &raw);
+    ASSERT_GT(session.game, 0) << "the game did not start";
+    ASSERT_TRUE(playToWin(session));
+    ASSERT_TRUE(
+        waitUntil(session, [&] { return session.output.find(finalPrompt) != std::string::npos; }));
+    ASSERT_TRUE(waitUntilParked(session));
+    const Frame won = session.reader.frames.back();
+    type(session, "x");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    readAllWritten(session);
+    const std::vector<std::string> lines = screenLines(session.reader);
+    const auto first = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.compare(0, won.rows[1].size(), won.rows[1]) == 0;
+    });
+    ASSERT_TRUE(first != lines.end()) << "the won frame's second row starts no line";
+    for (size_t row = 1; row < won.rows.size(); ++row) {
+        const auto at = first + static_cast<std::ptrdiff_t>(row - 1);
+        ASSERT_TRUE(at != lines.end());
+        EXPECT_EQ(at->compare(0, won.rows[row].size(), won.rows[row]), 0)
+            << "row " << row << " shows as '" << *at << "'";
+    }
     EXPECT_TRUE(sameSettings(session.latest, raw)) << describeSettings(session.latest);
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/ioctl.h>
+#include <termios.h>
 
 namespace platform {
 namespace {
@@ -138,9 +139,36 @@ void posix::redrawScreen() {
     screenKnown = writeAll(bytes);
 }
 
+namespace {
+
+// Async-signal-safe. After the way out the terminal has the user's settings
+// again; where they turn no line end into CR LF (a terminal left raw), each
+// line of the kept frame ends in CR LF itself, or the frame would come out
+// as a staircase.
+void writeKept(const std::string& frame) {
+    termios now = {};
+    const bool endsLines =
+        tcgetattr(output, &now) != 0 || ((now.c_oflag & OPOST) != 0 && (now.c_oflag & ONLCR) != 0);
+    if (endsLines) {
+        writeAll(frame);
+        return;
+    }
+    for (size_t start = 0; start < frame.size();) {
+        const size_t end = frame.find('\n', start);
+        const size_t stop = end == std::string::npos ? frame.size() : end;
+        writeAll(frame.data() + start, stop - start);
+        if (end != std::string::npos) {
+            writeAll("\r\n", 2);
+        }
+        start = stop + 1;
+    }
+}
+
+} // namespace
+
 void posix::keepWonFrame() {
     if (promptShown && outputIsTerminal) {
-        writeAll(lastFrame.data(), lastFrame.size());
+        writeKept(lastFrame);
     }
 }
 
@@ -191,7 +219,7 @@ bool showFrame(const std::string& frame) {
 
 void keepLastFrame() {
     if (outputIsTerminal) {
-        writeAll(lastFrame);
+        writeKept(lastFrame);
     }
 }
 
