@@ -99,7 +99,8 @@ bool setOutputModes() {
 void setInputModes() {
     const DWORD off = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
     changes.inputModeSet = true;
-    SetConsoleMode(input, (changes.inputMode & ~off) | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+    SetConsoleMode(input,
+                   (changes.inputMode & ~off) | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
 }
 
 } // namespace
