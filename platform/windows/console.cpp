@@ -117,6 +117,11 @@ void begin() {
     startChanges();
     if (inputIsConsole) {
         setInputModes();
+        // A look at the input, without waiting, has Wine take its
+        // terminal's input in hand (no echo) before the first frame shows:
+        // else an arrow typed at once is echoed below the maze, where the
+        // frames, drawn through the console API, never write.
+        WaitForSingleObject(input, 0);
     }
     if (outputIsConsole) {
 #ifndef LABIRINT_WITHOUT_ESCAPES

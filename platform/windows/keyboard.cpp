@@ -198,6 +198,10 @@ void waitForKey(const char* prompt) {
     if (inputIsConsole && GetNumberOfConsoleInputEvents(input, &waiting)) {
         takeInput(waiting);
     }
+    // The prompt comes with the whole frame: whatever else the screen shows
+    // goes, such as, under Wine, the echo of a key typed before Wine took
+    // its terminal's input in hand, left where no frame writes.
+    forgetScreen();
     writeUnderFrame(prompt);
     if (inputIsConsole) {
         for (;;) {
