@@ -123,6 +123,7 @@ void PrintTo(const WaitCase& c, std::ostream* os) {
 // As the frame loop polls: in the order of Key, until one is pressed.
 void poll() {
     for (const Key key : {Key::Up, Key::Down, Key::Left, Key::Right}) {
+        // cppcheck-suppress useStlAlgorithm
         if (queryKey(key)) {
             return;
         }
