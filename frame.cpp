@@ -11,9 +11,9 @@ void afisareHarta(std::string& cadru) {
     }
 }
 
-void afisareScor(std::string& cadru, int scor) {
+void afisareScor(std::string& cadru, int puncte) {
     char cifre[16];
-    const std::to_chars_result capat = std::to_chars(cifre, cifre + sizeof cifre, scor);
+    const std::to_chars_result capat = std::to_chars(cifre, cifre + sizeof cifre, puncte);
     cadru.append("Scor: ");
     cadru.append(cifre, capat.ptr);
     cadru.push_back('\n');

@@ -7,4 +7,4 @@
 void afisareHarta(std::string& cadru);
 
 // Appends the score line, "Scor: " and the score in decimal.
-void afisareScor(std::string& cadru, int scor);
+void afisareScor(std::string& cadru, int puncte);

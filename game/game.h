@@ -45,4 +45,4 @@ inline const char* randHarta(int linie) {
 
 bool validarePozitie(int linie, int coloana);
 bool mutaJucator(Jucator& jucator, int linie, int coloana);
-bool validareCastig(int scor);
+bool validareCastig(int puncte);

@@ -241,7 +241,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"FromOffTheBoardBlanksNothing", 20, 20, 1, 2, true, 0},
                       MoveCase{"FromNegativeRowBlanksNothing", -5, 3, 4, 16, true, 10},
                       MoveCase{"OntoItsOwnCellStays", 1, 5, 1, 5, true, 0}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MoveCase>& tested) {
+        return std::string(tested.param.name);
+    });
 
 TEST_F(FreshGame, StartUpPlacementDrawsThePlayerAtRowOneColumnTwo) {
     Jucator jucator;

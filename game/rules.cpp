@@ -30,6 +30,6 @@ bool mutaJucator(Jucator& jucator, int linie, int coloana) {
     return true;
 }
 
-bool validareCastig(int scor) {
-    return scor >= SCOR_CASTIGATOR;
+bool validareCastig(int puncte) {
+    return puncte >= SCOR_CASTIGATOR;
 }

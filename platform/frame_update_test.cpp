@@ -65,8 +65,8 @@ TEST_P(FrameUpdate, SendsOnlyWhatChanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, FrameUpdate, ::testing::ValuesIn(replacements),
-                         [](const ::testing::TestParamInfo<Replacement>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Replacement>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 struct Fit {

@@ -201,8 +201,8 @@ TEST_P(WaitingGame, WakesOnlyWhenTheNextPollSteersOtherwise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyState, WaitingGame, ::testing::ValuesIn(waitCases),
-                         [](const ::testing::TestParamInfo<WaitCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WaitCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 } // namespace

@@ -87,6 +87,27 @@ InputKind controlKey(std::string_view params) {
     return InputKind::None;
 }
 
+// The answer to DECRQM for a private mode: "?mode;state$" before its 'y'.
+bool modeState(std::string_view params, Input& input) {
+    const size_t semicolon = params.find(';');
+    if (params.size() < 5 || params.front() != '?' || params.back() != '$' ||
+        semicolon == std::string_view::npos || semicolon < 2 || semicolon > 6 ||
+        params.size() != semicolon + 3) {
+        return false;
+    }
+    const std::string_view mode = params.substr(1, semicolon - 1);
+    const std::string_view state = params.substr(semicolon + 1, 1);
+    if (!isDigits(mode) || !isDigits(state)) {
+        return false;
+    }
+    input.mode = 0;
+    for (const char digit : mode) {
+        input.mode = input.mode * 10 + (digit - '0');
+    }
+    input.flags = state[0] - '0';
+    return true;
+}
+
 Input finishControlSequence(const InputDecoder& decoder, unsigned char final) {
     Input input;
     const std::string_view params(decoder.sequence, static_cast<size_t>(decoder.length));
@@ -105,6 +126,10 @@ Input finishControlSequence(const InputDecoder& decoder, unsigned char final) {
         input.kind = InputKind::DeviceAttributes;
     } else if (final == 'u') {
         input.kind = controlKey(params);
+    } else if ((final == 'M' || final == 'm') && !params.empty() && params.front() == '<') {
+        input.kind = InputKind::Mouse;
+    } else if (final == 'y' && modeState(params, input)) {
+        input.kind = InputKind::ModeState;
     }
     return input;
 }
@@ -155,11 +180,24 @@ Input decodeByte(InputDecoder& decoder, unsigned char byte) {
             return {};
         }
         decoder.state = State::Ground;
+        // The older mouse report, where the terminal ignores the SGR form:
+        // three bytes follow, button and position, that are no keys.
+        if (byte == 'M' && decoder.length == 0) {
+            decoder.state = State::MouseBytes;
+            decoder.mouseBytesLeft = 3;
+            return {};
+        }
         // A final byte ends the sequence; anything else breaks it off.
         if (byte >= 0x40 && byte <= 0x7e && !decoder.overflowed) {
             return finishControlSequence(decoder, byte);
         }
         return {};
+    case State::MouseBytes:
+        if (--decoder.mouseBytesLeft > 0) {
+            return {};
+        }
+        decoder.state = State::Ground;
+        return {InputKind::Mouse};
     }
     return {};
 }

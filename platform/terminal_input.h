@@ -24,12 +24,20 @@ enum class InputKind {
     Quit,
     Suspend,
     Redraw, // Ctrl-L, with which full-screen programs are asked to redraw
+    // A mouse report, SGR (CSI < b;x;y M or m) or the older CSI M and three
+    // bytes: where mouse reporting is on, the wheel sends these.
+    Mouse,
+    // Answer to the question whether a private mode is set (DECRQM):
+    // CSI ? mode ; state $ y, where 1 is set, 2 reset, 0 unknown to it,
+    // 3 and 4 set and reset for good.
+    ModeState,
 };
 
 struct Input {
     InputKind kind = InputKind::None;
     Key key = Key::Up; // for Press, Repeat and Release
-    int flags = 0;     // for KeyboardFlags
+    int flags = 0;     // for KeyboardFlags, and the state for ModeState
+    int mode = 0;      // for ModeState
 };
 
 // Longest parameter string kept; a longer sequence is read to its end and
@@ -37,8 +45,9 @@ struct Input {
 constexpr int maxSequence = 32;
 
 struct InputDecoder {
-    enum class State { Ground, Escape, ControlSequence, SingleShift };
+    enum class State { Ground, Escape, ControlSequence, SingleShift, MouseBytes };
     State state = State::Ground;
+    int mouseBytesLeft = 0; // of the older mouse report
     char sequence[maxSequence] = {};
     int length = 0;
     bool overflowed = false;

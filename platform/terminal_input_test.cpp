@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -14,16 +16,18 @@ struct Event {
     InputKind kind;
     Key key;
     int flags = 0;
+    int mode = 0;
     bool operator==(const Event& other) const {
         const bool isKey =
             kind == InputKind::Press || kind == InputKind::Repeat || kind == InputKind::Release;
-        return kind == other.kind && (key == other.key || !isKey) && flags == other.flags;
+        return kind == other.kind && (key == other.key || !isKey) && flags == other.flags &&
+               mode == other.mode;
     }
 };
 
 std::ostream& operator<<(std::ostream& os, const Event& e) {
     return os << "{kind " << static_cast<int>(e.kind) << ", key " << static_cast<int>(e.key)
-              << ", flags " << e.flags << "}";
+              << ", flags " << e.flags << ", mode " << e.mode << "}";
 }
 
 std::vector<Event> decode(platform::InputDecoder& decoder, const std::string& bytes) {
@@ -31,7 +35,7 @@ std::vector<Event> decode(platform::InputDecoder& decoder, const std::string& by
     for (const char byte : bytes) {
         const platform::Input input = decodeByte(decoder, static_cast<unsigned char>(byte));
         if (input.kind != InputKind::None) {
-            events.push_back({input.kind, input.key, input.flags});
+            events.push_back({input.kind, input.key, input.flags, input.mode});
         }
     }
     return events;
@@ -93,10 +97,23 @@ const Case cases[] = {
     {"OverlongSequenceIsDropped", "\x1b[" + std::string(100, '1') + ";1A", {}},
     {"OverlongThenArrow", "\x1b[" + std::string(100, '9') + "A\x1b[B", {down}},
     {"PlainLetters", "hjkl wasd", {}},
+    {"SgrWheelDown", "\x1b[<65;10;5M", {{InputKind::Mouse, Key::Up}}},
+    {"SgrButtonReleased", "\x1b[<0;300;120m", {{InputKind::Mouse, Key::Up}}},
+    // The older report's three bytes are no keys, whatever they look like.
+    {"OlderWheelUp", "\x1b[M`!!", {{InputKind::Mouse, Key::Up}}},
+    {"OlderReportThenArrow", "\x1b[Ma[A\x1b[A", {{InputKind::Mouse, Key::Up}, up}},
+    {"OlderReportCutShortByArrow", "\x1b[Ma\x1b[B", {down}},
+    {"ModeSet", "\x1b[?1007;1$y", {{InputKind::ModeState, Key::Up, 1, 1007}}},
+    {"ModeReset", "\x1b[?1007;2$y", {{InputKind::ModeState, Key::Up, 2, 1007}}},
+    {"ModeUnknown", "\x1b[?1047;0$y", {{InputKind::ModeState, Key::Up, 0, 1047}}},
+    {"ShortModeSetForGood", "\x1b[?7;3$y", {{InputKind::ModeState, Key::Up, 3, 7}}},
+    {"MalformedModeStatesAreNothing",
+     "\x1b[?1007;12$y\x1b[?1007;1y\x1b[1007;1$y\x1b[?;1$y\x1b[?1007;$y\x1b[?123456;1$y",
+     {}},
 };
 
 // Input that yields no key, fed around every case: none of it may swallow
-// or invent a key.
+// or invent a key. A mouse report is an event, but never a key.
 const std::string garbage[] = {
     "",
     "x",
@@ -123,23 +140,32 @@ TEST_P(Decoder, YieldsTheKeysOfTheSequence) {
 
 TEST_P(Decoder, GarbageAroundTheSequenceChangesNothing) {
     const Case& c = GetParam();
-    std::vector<Event> twice = c.events;
-    twice.insert(twice.end(), c.events.begin(), c.events.end());
     for (const std::string& noise : garbage) {
+        platform::InputDecoder alone;
+        const std::vector<Event> noiseEvents = decode(alone, noise);
+        ASSERT_TRUE(std::all_of(noiseEvents.begin(), noiseEvents.end(), [](const Event& e) {
+            return e.kind == InputKind::Mouse;
+        })) << ::testing::PrintToString(noise);
+        std::vector<Event> expected;
+        for (int i = 0; i < 2; ++i) {
+            expected.insert(expected.end(), noiseEvents.begin(), noiseEvents.end());
+            expected.insert(expected.end(), c.events.begin(), c.events.end());
+        }
+        expected.insert(expected.end(), noiseEvents.begin(), noiseEvents.end());
         std::string input = noise;
         input += c.bytes;
         input += noise;
         input += c.bytes;
         input += noise;
         platform::InputDecoder decoder;
-        EXPECT_EQ(decode(decoder, input), twice)
+        EXPECT_EQ(decode(decoder, input), expected)
             << "with garbage \"" << ::testing::PrintToString(noise) << "\"";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, Decoder, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Case>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST(DecoderBound, KeepsNoMoreThanItsBoundWhateverArrives) {

@@ -146,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, StoppedAndResumed,
                                            WayBack{"CtrlZResized", false, true},
                                            WayBack{"OutsideStop", true, false},
                                            WayBack{"OutsideStopResized", true, true}),
-                         [](const ::testing::TestParamInfo<WayBack>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WayBack>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 // `bg` after a stop, then `kill %1`: continued in the background, the game
@@ -179,8 +179,8 @@ TEST_P(ContinuedInTheBackground, ItDrawsNothingAndDiesOfTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterAStop, ContinuedInTheBackground, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "OutsideStop" : "CtrlZ");
+                         [](const ::testing::TestParamInfo<bool>& tested) {
+                             return std::string(tested.param ? "OutsideStop" : "CtrlZ");
                          });
 
 TEST_F(JobControl, StartedInTheBackgroundItWaitsForTheForeground) {

@@ -78,7 +78,8 @@ class KeyboardProtocol : public ::testing::TestWithParam<Kind> {
     void endWithCtrlC() {
         type(session, "\x03");
         ASSERT_TRUE(waitForJobState(session, JobState::Ended));
-        EXPECT_TRUE(sameSettings(session.before, session.latest));
+        EXPECT_TRUE(sameSettings(session.before, session.latest))
+            << describeSettings(session.before) << " became " << describeSettings(session.latest);
         EXPECT_EQ(session.spilledBytes, 0);
     }
 
@@ -181,8 +182,8 @@ TEST_P(KeyboardProtocol, TheModesArePoppedOnAWin) {
 
 INSTANTIATE_TEST_SUITE_P(Terminal, KeyboardProtocol,
                          ::testing::Values(Kind::Releases, Kind::IgnoresPush, Kind::NoProtocol),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                             return ::testing::PrintToString(info.param);
+                         [](const ::testing::TestParamInfo<Kind>& tested) {
+                             return ::testing::PrintToString(tested.param);
                          });
 
 } // namespace

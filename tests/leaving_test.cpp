@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, Leaving,
                                            WayOut{"StackFault", nullptr, SIGSTKFLT, SIGSTKFLT},
                                            WayOut{"FirstRealTime", nullptr, SIGRTMIN, SIGRTMIN},
                                            WayOut{"LastRealTime", nullptr, SIGRTMAX, SIGRTMAX}),
-                         [](const ::testing::TestParamInfo<WayOut>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WayOut>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST(BrokenPipe, AClosedOutputEndsTheGameWithAMessageAndTheTerminalBack) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,13 +35,12 @@ bool gone(pid_t pid) {
 }
 
 bool blockedInWrite(pid_t pid) {
-    return currentSystemCall(pid).rfind("1 ", 0) == 0;
+    return systemCallNumber(pid) == SYS_write;
 }
 
 // Waiting for input with a timeout: the way out, waiting for an answer.
 bool inTimedWait(pid_t pid) {
-    const std::string call = currentSystemCall(pid);
-    return call.rfind("270 ", 0) == 0 && !inUntimedWait(pid);
+    return systemCallNumber(pid) == SYS_pselect6 && !inUntimedWait(pid);
 }
 
 enum class Loss { ShellKilled, TerminalClosed };
@@ -87,8 +87,8 @@ TEST_P(LostFromTheBackground, TheGameEndsDrawingNothing) {
 INSTANTIATE_TEST_SUITE_P(EveryLoss, LostFromTheBackground,
                          ::testing::Values(Lost{"ShellKilled", Loss::ShellKilled},
                                            Lost{"TerminalClosed", Loss::TerminalClosed}),
-                         [](const ::testing::TestParamInfo<Lost>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Lost>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 // A game whose terminal hangs up while it holds it, with the hangup itself

@@ -214,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "labirint: cannot write the answer: No space left on device"},
         CommandLineCase{"VersionToAFullDisk", "--version >/dev/full", 1,
                         "labirint: cannot write the answer: No space left on device"}),
-    [](const ::testing::TestParamInfo<CommandLineCase>& info) {
-        return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<CommandLineCase>& tested) {
+        return std::string(tested.param.name);
     });
 
 } // namespace

@@ -82,6 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Turn{"Row1Column5", nullptr, 1, arrowRight, 5, arrowDown, 4, 5},
                       Turn{"Row4Column7", arrowDown, 4, arrowRight, 7, arrowDown, 6, 7},
                       Turn{"Row4Column21", arrowDown, 4, arrowRight, 21, arrowDown, 6, 21}),
-    [](const ::testing::TestParamInfo<Turn>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Turn>& tested) { return std::string(tested.param.name); });
 
 } // namespace

@@ -46,6 +46,35 @@ class Play : public ::testing::Test {
         won = session.reader.frames.back();
     }
 
+    // From where the player stands still, an arrow toward an open cell
+    // moves it there: the keys still steer.
+    void expectTheArrowsSteer() {
+        const Frame* parked = parkedFrame();
+        ASSERT_NE(parked, nullptr);
+        const Frame still = *parked; // the frames move as more arrive
+        const struct {
+            const char* arrow;
+            int down;
+            int right;
+        } ways[] = {{arrowUp, -1, 0}, {arrowDown, 1, 0}, {arrowLeft, 0, -1}, {arrowRight, 0, 1}};
+        for (const auto& way : ways) {
+            const int row = still.row + way.down;
+            const int column = still.column + way.right;
+            if (still.rows[row][column] == '#') {
+                continue;
+            }
+            const size_t from = framesSoFar();
+            type(session, way.arrow);
+            ASSERT_NE(
+                waitForFrame(session, from,
+                             [&](const Frame& f) { return f.row == row && f.column == column; }),
+                nullptr)
+                << "the arrow keys should still steer";
+            return;
+        }
+        FAIL() << "no open cell beside the player";
+    }
+
     [[nodiscard]] size_t framesSoFar() const {
         return session.reader.frames.size();
     }

@@ -48,7 +48,7 @@ TEST_F(PosixTerminal, ATooSmallTerminalHoldsTheGameUntilItGrowsAgain) {
     const Frame* after = parkedFrame();
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->row, before.row) << "the key typed at the notice was dropped";
-    ASSERT_TRUE(playToWin(session));
+    expectTheArrowsSteer();
 }
 
 TEST_F(PosixTerminal, AResizeAtTheFinalPromptDrawsTheResultAgain) {
@@ -191,7 +191,7 @@ TEST_F(PosixTerminal, AFloodOfInputLeavesTheGameSteerable) {
     EXPECT_EQ(session.state, JobState::Running);
     EXPECT_NE(frameShown(session), nullptr);
     EXPECT_LT(peakMemoryKiB(session.game) - peakBefore, 256) << "KiB more after the flood";
-    ASSERT_TRUE(playToWin(session)) << "the arrow keys should still steer";
+    expectTheArrowsSteer();
 }
 
 } // namespace

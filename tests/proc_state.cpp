@@ -64,16 +64,27 @@ bool inUntimedWait(pid_t pid) {
         return false;
     }
     switch (number) {
+#ifdef SYS_select // not on every architecture: arm64 has only pselect6
     case SYS_select:
+#endif
     case SYS_pselect6:
         return arguments[4] == 0; // the timeout
     case SYS_ppoll:
         return arguments[2] == 0;
+#ifdef SYS_poll
     case SYS_poll: // an int, negative for no timeout
         return static_cast<std::int32_t>(arguments[2] & 0xffffffffU) < 0;
+#endif
     default:
         return false;
     }
+}
+
+long systemCallNumber(pid_t pid) {
+    std::ifstream file(procFile(pid, "syscall"));
+    long number = -1;
+    file >> number;
+    return file ? number : -1;
 }
 
 std::string currentSystemCall(pid_t pid) {

@@ -19,5 +19,9 @@ long contextSwitches(pid_t pid);
 // timeout: select, pselect6, poll or ppoll?
 bool inUntimedWait(pid_t pid);
 
+// The number of the system call the process is blocked in (SYS_write, say),
+// or -1 while it runs or when it is gone.
+long systemCallNumber(pid_t pid);
+
 // What /proc says of the system call the process is in, for messages.
 std::string currentSystemCall(pid_t pid);

@@ -4,9 +4,12 @@
 # unpacked .deb play the pseudo-terminal tests, the .exe from the zip plays
 # them under Wine, the guide and the license read well on Windows (CRLF in the
 # zip) and Linux (LF in the tarball), the man page passes mandoc's lint,
-# lintian passes the .deb, and the source archive builds and passes its
-# tests with the README's commands in a folder of its own, as on a machine
-# with GoogleTest's sources but not its libraries.
+# lintian passes the .deb, and the source archive builds and runs its tests
+# with the README's commands in a folder of its own, as on a machine with
+# GoogleTest's sources but not its libraries.
+# The whole pseudo-terminal suite has run on each build by then (.ci/run's
+# other stages): a packaged binary plays a smoke set of it, start, steering,
+# a won game and every way out, which is what packing could break.
 #
 #   scripts/release && tests/release_test.sh [OTHER_DIST]
 #
@@ -24,6 +27,8 @@ echo "== The pseudo-terminal tests (default preset)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j2 --target labirint_play_test >/dev/null
 play_test=$PWD/build/default/tests/labirint_play_test
+smoke='Play.*:EveryWay/*'
+wine_smoke='Play.FirstFrame*:Play.OneTap*:Play.AWholeGame*:Play.CtrlC*'
 linux=labirint-$version-linux-x86_64
 windows=labirint-$version-windows-x86_64
 deb=labirint_${version}_amd64.deb
@@ -97,7 +102,8 @@ if ldd "$game" >/dev/null 2>&1; then fail "ldd finds libraries in the static bin
 answer=$(env -i "$game" --version) || fail "--version under env -i"
 [[ $answer == "labirint $version" ]] || fail "--version under env -i said '$answer'"
 echo "env -i $linux/labirint --version: $answer"
-LABIRINT_GAME=$game "$play_test" --gtest_brief=1 || fail "the static binary in the pty tests"
+LABIRINT_GAME=$game "$play_test" --gtest_brief=1 --gtest_filter="$smoke" ||
+    fail "the static binary in the pty tests"
 
 echo "== $deb: lintian, and the unpacked package plays"
 dpkg-deb -c "dist/$deb" | awk '{ print $1, $6 }' | check_modes "$deb" "^\./usr/games/labirint$"
@@ -121,7 +127,8 @@ sed -n '/^License: Expat$/,$p' "$work/root/usr/share/doc/labirint/copyright" | t
 diff <(sed -n '/^Permission/,$p' LICENSE) <(sed -n '/^Permission/,$p' "$work/terms") ||
     fail "the copyright file's license text"
 [[ $("$game" --version) == "labirint $version" ]] || fail "the packaged game's --version"
-LABIRINT_GAME=$game "$play_test" --gtest_brief=1 --gtest_filter='Play.*' || fail "the packaged game in the pty tests"
+LABIRINT_GAME=$game "$play_test" --gtest_brief=1 --gtest_filter="$smoke" ||
+    fail "the packaged game in the pty tests"
 
 echo "== $windows.zip: the .exe plays under Wine"
 same_list "$windows.zip" "$(unzip -Z1 "dist/$windows.zip")" \
@@ -145,7 +152,7 @@ fi
 wine_play() {
     local status=0
     LABIRINT_GAME="wine $work/$windows/labirint.exe" "$play_test" --gtest_brief=1 \
-        --gtest_filter='Play.*:-Play.CtrlZ*' || status=$?
+        --gtest_filter="$wine_smoke" || status=$?
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
     return "$status"
@@ -177,7 +184,7 @@ cmake --preset default -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null &&
 if ctest --preset default -R "^no test has this name$" >/dev/null 2>&1; then
     fail "a test run that ran no test passed"
 fi
-ctest --preset default || fail "the source archive's tests"
+ctest --preset default -R '^(Play\.|EveryWay/)' || fail "the source archive's tests"
 cd - >/dev/null
 
 echo "release artifacts: all checks passed"

@@ -10,6 +10,8 @@ struct EmulatedTerminal {
     VTermScreen* screen = nullptr;
     bool cursorVisible = true;
     bool alternateScreen = false;
+    int mouse = VTERM_PROP_MOUSE_NONE;
+    std::string answer;        // what the terminal sent back since it was last cleared
     bool insideUpdate = false; // a synchronized update begun and not yet ended
     std::string carried;       // the last bytes fed, where a mark may begin
     std::vector<std::string> lastLook;
@@ -46,13 +48,18 @@ int noteProperty(VTermProp property, VTermValue* value, void* user) {
         terminal->cursorVisible = value->boolean != 0;
     } else if (property == VTERM_PROP_ALTSCREEN) {
         terminal->alternateScreen = value->boolean != 0;
+    } else if (property == VTERM_PROP_MOUSE) {
+        terminal->mouse = value->number;
     }
     return 1;
 }
 
 // The terminal's answers to the game's questions are dropped: a session
-// answers only what its test types.
-void dropAnswer(const char* /*bytes*/, size_t /*count*/, void* /*user*/) {}
+// answers only what its test types. Kept only for what a test asks of the
+// terminal itself, such as the report of a turn of the wheel.
+void keepAnswer(const char* bytes, size_t count, void* user) {
+    static_cast<EmulatedTerminal*>(user)->answer.append(bytes, count);
+}
 
 const VTermScreenCallbacks callbacks = {
     nullptr, nullptr, nullptr, noteProperty, nullptr, nullptr, nullptr, nullptr,
@@ -135,7 +142,7 @@ void openScreen(ScreenReader& reader, TerminalSize size) {
     EmulatedTerminal& terminal = *reader.terminal;
     terminal.vterm = vterm_new(size.rows, size.columns);
     vterm_set_utf8(terminal.vterm, 1);
-    vterm_output_set_callback(terminal.vterm, dropAnswer, nullptr);
+    vterm_output_set_callback(terminal.vterm, keepAnswer, &terminal);
     terminal.screen = vterm_obtain_screen(terminal.vterm);
     vterm_screen_enable_altscreen(terminal.screen, 1);
     vterm_screen_set_callbacks(terminal.screen, &callbacks, &terminal);
@@ -170,6 +177,7 @@ void feedScreen(ScreenReader& reader, const std::string& bytes) {
         }
     }
     feedBytes(terminal, text, fed, text.size());
+    terminal.answer.clear();
     terminal.carried = text.substr(text.size() - std::min(text.size(), markLength - 1));
     if (!terminal.insideUpdate) {
         lookAtScreen(reader);
@@ -209,6 +217,50 @@ bool cursorVisible(const ScreenReader& reader) {
 
 bool onAlternateScreen(const ScreenReader& reader) {
     return reader.terminal->alternateScreen;
+}
+
+int cellsNotPlain(const ScreenReader& reader) {
+    const EmulatedTerminal& terminal = *reader.terminal;
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(terminal.vterm, &rows, &columns);
+    int count = 0;
+    VTermScreenCell cell;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            vterm_screen_get_cell(terminal.screen, VTermPos{row, column}, &cell);
+            const VTermScreenCellAttrs& a = cell.attrs;
+            const bool plain = a.bold == 0 && a.underline == 0 && a.italic == 0 && a.blink == 0 &&
+                               a.reverse == 0 && a.strike == 0 &&
+                               VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) &&
+                               VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+            count += plain ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+std::pair<int, int> cursorPosition(const ScreenReader& reader) {
+    VTermPos position = {};
+    vterm_state_get_cursorpos(vterm_obtain_state(reader.terminal->vterm), &position);
+    return {position.row, position.col};
+}
+
+bool mouseReported(const ScreenReader& reader) {
+    return reader.terminal->mouse != VTERM_PROP_MOUSE_NONE;
+}
+
+std::string wheelTurn(const ScreenReader& reader, bool down) {
+    EmulatedTerminal& terminal = *reader.terminal;
+    if (!mouseReported(reader)) {
+        return down ? "\x1b[B\x1b[B\x1b[B" : "\x1b[A\x1b[A\x1b[A";
+    }
+    terminal.answer.clear();
+    vterm_mouse_move(terminal.vterm, 3, 5, VTERM_MOD_NONE);
+    vterm_mouse_button(terminal.vterm, down ? 5 : 4, true, VTERM_MOD_NONE);
+    std::string report;
+    report.swap(terminal.answer);
+    return report;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr int mazeRows = 9;
@@ -58,6 +59,17 @@ std::vector<std::string> screenLines(const ScreenReader& reader);
 bool frameOnScreen(const ScreenReader& reader, Frame& frame);
 bool cursorVisible(const ScreenReader& reader);
 bool onAlternateScreen(const ScreenReader& reader);
+// Cells drawn otherwise than in the terminal's default colours and plain
+// attributes (bold, reverse video and the like), over the whole screen.
+int cellsNotPlain(const ScreenReader& reader);
+// Where the cursor is: row and column, counted from 0.
+std::pair<int, int> cursorPosition(const ScreenReader& reader);
+// Has the program asked for mouse reports?
+bool mouseReported(const ScreenReader& reader);
+// What one turn of the wheel over the screen sends: the report the terminal
+// makes of it where mouse reporting is on, and otherwise, as kitty 0.26
+// does on the alternate screen whatever mode 1007 says, arrow keys.
+std::string wheelTurn(const ScreenReader& reader, bool down);
 // Is the terminal off the alternate screen, the game's own, and showing the
 // text the user's screen had when the game last took its own?
 bool showsUserScreenAgain(const ScreenReader& reader);

@@ -88,7 +88,7 @@ void pump(TerminalSession& session, int milliseconds) {
 } // namespace
 
 void startSession(TerminalSession& session, const std::vector<std::string>& argv, TerminalSize size,
-                  bool inBackground) {
+                  bool inBackground, const termios* settings) {
     int reports[2];
     int commands[2];
     if (pipe2(reports, O_CLOEXEC) != 0 || pipe2(commands, O_CLOEXEC) != 0) {
@@ -98,7 +98,7 @@ void startSession(TerminalSession& session, const std::vector<std::string>& argv
     winsize window = {};
     window.ws_row = size.rows;
     window.ws_col = size.columns;
-    const pid_t shell = forkpty(&session.terminal, nullptr, nullptr, &window);
+    const pid_t shell = forkpty(&session.terminal, nullptr, settings, &window);
     if (shell == 0) {
         close(reports[0]);
         close(commands[1]);

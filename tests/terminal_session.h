@@ -36,9 +36,11 @@ struct TerminalSession {
 // Starts `argv` (argv[0] is the program's path) in a new pseudo-terminal,
 // as a job in the foreground, or in the background (`game &`) while the
 // shell's line editor holds the terminal, until resumeJob() brings it to
-// the foreground.
+// the foreground. `settings`, when given, are the terminal's from the
+// start, as a program before the game left them.
 void startSession(TerminalSession& session, const std::vector<std::string>& argv,
-                  TerminalSize size = {}, bool inBackground = false);
+                  TerminalSize size = {}, bool inBackground = false,
+                  const termios* settings = nullptr);
 // Kills whatever is left and closes the terminal.
 void closeSession(TerminalSession& session);
 

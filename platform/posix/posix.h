@@ -1,8 +1,10 @@
 // What the POSIX files of the platform share. The terminal file holds the
 // terminal's modes and every way out and back; the signals file, the
 // signals that lead there; the screen file, what is shown; the keyboard
-// file, the keys and the keyboard protocol; the waits file, the waits of
-// the frame loop; the clock file, deadlines and the wake pipe.
+// file, the bytes read from it; the keyboard modes file, what they mean and
+// the keyboard protocol; the wheel file, the mouse wheel's modes; the waits
+// file, the waits of the frame loop; the clock file, deadlines and the wake
+// pipe.
 // Functions marked async-signal-safe are also called from signal handlers.
 #pragma once
 
@@ -11,6 +13,10 @@
 #include <ctime>
 #include <string>
 #include <unistd.h>
+
+namespace platform {
+struct Input;
+} // namespace platform
 
 namespace platform::posix {
 
@@ -71,6 +77,9 @@ bool learnSize();
 // The screen shows something else now: draw the next frame in full.
 void forgetScreen();
 bool screenForgotten();
+// The way back to the game's screen after a reset: a terminal that knows
+// no 1047 (the answer's `state` 0) is sent 1049 instead.
+void noteScreenSwitch(int state);
 // The prompt under the last frame, written now and kept for redraws.
 void showPrompt(const char* prompt);
 // The last frame and the prompt under it, drawn in full.
@@ -80,14 +89,27 @@ void redrawScreen();
 void keepWonFrame();
 
 // keyboard.cpp. The keyboard's modes while the game holds the
-// terminal: focus reports and, where the terminal has it, key releases.
+// terminal: focus reports, the wheel's and, where the terminal has it, key
+// releases. On: the questions go at once, the modes with the next whole
+// frame, which appends them all to `bytes` with appendKeyboardModes.
 void keyboardModesOn();
+void appendKeyboardModes(std::string& bytes);
 // Async-signal-safe. With `drain`, the input up to the moment the modes are
 // off is read and dropped: none of it is for the shell.
 void keyboardModesOff(bool drain);
 // Waits a moment for the terminal's answers to the game's questions, if
 // some are still due, so that none is left for the shell.
 void awaitKeyboardAnswer();
+bool keyboardAnswerDue();
+// Asks (DECRQM) how the terminal has the modes the game changes or relies
+// on, and takes in its answers.
+void askModeStates();
+void noteModeState(int mode, int state);
+// Takes in one event of the keyboard (keyboard_modes.cpp).
+void takeKey(const Input& event);
+// Async-signal-safe. Reads and drops the input up to the terminal's answer
+// to the device attributes query, for a moment at most.
+void dropInputUntilAnswer();
 // A terminal that fails to be read (hung up, or taken by the shell from a
 // game whose shell is gone) will never give the game a key again.
 bool terminalLost();
@@ -104,6 +126,13 @@ Taken takeReadyInput();
 bool inputHasEnded();
 // An ESC has come with nothing after it yet: the Escape key, if nothing follows.
 bool escapePending();
+
+// wheel.cpp. Mouse reports on and alternate scroll off, so that the wheel
+// sends no arrow keys; alternate scroll is given back as the terminal had it.
+void noteAlternateScroll(int state); // the terminal's answer
+void wheelModesOn();
+void appendWheelModes(std::string& bytes);
+void wheelModesOff(); // async-signal-safe
 
 // waits.cpp. Waits for a key, a wake or the end of the input, and takes in
 // the keys.

@@ -16,6 +16,18 @@ using namespace posix;
 
 const char enterScreen[] = "\x1b[?1049h";
 const char hideCursor[] = "\x1b[?25l";
+// Back on the game's screen, where a reset of the terminal left the user's.
+// 1047 saves no cursor, so the user's, saved when the game first entered,
+// is still the one its way out puts back; 1049, as xterm describes it,
+// saves it each time, and some terminals (libvterm) do so even on the
+// game's screen. Where the game's screen still shows, 1047 changes nothing.
+// A terminal that knows no 1047 (kitty) is sent 1049, which there saves
+// the cursor only when it switches.
+const char backOnScreen[] = "\x1b[?1047h";
+const char backOnScreenBy1049[] = "\x1b[?1049h";
+constexpr int modeUnknown = 0;
+bool switchBy1049 = false;
+const char defaultAttributes[] = "\x1b[0m";
 // A frame cut short on its way out (Ctrl-C drops what is queued) may have
 // turned synchronized output on: it is turned off before anything else.
 const char leaveScreen[] = "\x1b[?2026l\x1b[?25h\x1b[?1049l";
@@ -33,10 +45,32 @@ const char* lastPrompt = nullptr;
 bool screenKnown = false;
 std::string bytes;  // the next write, kept to reuse its memory
 std::string fitted; // the frame cut to the screen
+std::string modes;
+
+// Whatever changed the screen behind the game's back (another program's
+// colours and cursor, a reset of the terminal) may have changed the modes
+// the game set too: a whole frame sets them all again, ahead of itself and
+// in the same write. The frames of changed cells trust them, as they trust
+// the cells. The game's screen comes first, since some terminals keep
+// modes for each screen apart.
+void putModesBefore(std::string& frameBytes) {
+    modes.clear();
+    if (screenShown) {
+        modes.append(switchBy1049 ? backOnScreenBy1049 : backOnScreen);
+    }
+    modes.append(defaultAttributes);
+    modes.append(hideCursor);
+    appendKeyboardModes(modes);
+    frameBytes.insert(0, modes);
+}
 
 // Draws `frame`, and `prompt` under it, over what the screen shows.
 bool draw(const std::string& frame, const char* prompt) {
+    const bool whole = !screenKnown;
     composeFrameUpdate(lastFrame, screenKnown, frame, prompt, bytes, screenLines);
+    if (whole) {
+        putModesBefore(bytes);
+    }
     screenKnown = bytes.empty() || writeAll(bytes);
     return screenKnown;
 }
@@ -59,6 +93,10 @@ void posix::hideGameScreen() {
         writeAll(leaveScreen, sizeof leaveScreen - 1);
         screenShown = 0;
     }
+}
+
+void posix::noteScreenSwitch(int state) {
+    switchBy1049 = state == modeUnknown;
 }
 
 void posix::noteResize() {
@@ -96,6 +134,7 @@ void posix::redrawScreen() {
     }
     fitFrame(shown, screenColumns, screenLines, fitted);
     composeFrameUpdate("", false, fitted, "", bytes, screenLines);
+    putModesBefore(bytes);
     screenKnown = writeAll(bytes);
 }
 
@@ -105,19 +144,19 @@ void posix::keepWonFrame() {
     }
 }
 
+// Any resize is a change, even back to the size known before: a window
+// shrunk and grown again between two looks has lost whatever the shrink
+// cut off, and some terminals rewrap their lines to the new width.
 bool posix::learnSize() {
     if (!outputIsTerminal || !sizeChanged) {
         return false;
     }
     sizeChanged = 0;
     winsize size = {};
-    if (ioctl(output, TIOCGWINSZ, &size) != 0 ||
-        (size.ws_col == screenColumns && size.ws_row == screenLines)) {
-        return false;
+    if (ioctl(output, TIOCGWINSZ, &size) == 0) {
+        screenColumns = size.ws_col;
+        screenLines = size.ws_row;
     }
-    screenColumns = size.ws_col;
-    screenLines = size.ws_row;
-    // Some terminals rewrap their lines to the new width.
     forgetScreen();
     return true;
 }

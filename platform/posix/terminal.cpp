@@ -99,24 +99,46 @@ void leaveFromTheBackground() {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// The keys that signal, where the settings found have none: without them
+// nothing but a kill from elsewhere would end the game.
+void giveSignalKeys(termios& settings) {
+    const struct {
+        int slot;
+        cc_t key;
+    } keys[] = {{VINTR, 0x03}, {VQUIT, 0x1c}, {VSUSP, 0x1a}};
+    for (const auto& key : keys) {
+        if (settings.c_cc[key.slot] == _POSIX_VDISABLE) {
+            settings.c_cc[key.slot] = key.key;
+        }
+    }
+}
+
 void takeTerminal() {
-    if (terminal() < 0 || place() != Foreground) {
+    const int device = terminal();
+    if (device < 0 || place() != Foreground) {
         return;
     }
     held = 1;
-    if (inputIsTerminal) {
-        if (!originalKnown) {
-            originalKnown = tcgetattr(input, &original) == 0;
-        }
-        // Keys arrive as typed and unechoed; Ctrl-C and Ctrl-Z keep working,
-        // Ctrl-S does not freeze the game. A read returns at once with
-        // whatever is waiting.
+    if (!originalKnown) {
+        originalKnown = tcgetattr(device, &original) == 0;
+    }
+    if (originalKnown) {
+        // Everything the game relies on is set, whatever the program before
+        // left (one that crashed may leave the terminal raw). Keys arrive as
+        // typed and unechoed; Ctrl-C, Ctrl-\ and Ctrl-Z signal; Ctrl-S does
+        // not freeze the game; a read returns at once with whatever is
+        // waiting. Output processing turns each line end into CR LF: the
+        // frames stay the plain lines that a file or the Windows console
+        // gets, and this one setting covers every line end the game writes.
         termios game = original;
         game.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        game.c_lflag |= ISIG;
         game.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        game.c_oflag |= OPOST | ONLCR;
+        giveSignalKeys(game);
         game.c_cc[VMIN] = 0;
         game.c_cc[VTIME] = 0;
-        tcsetattr(input, TCSANOW, &game);
+        tcsetattr(device, TCSANOW, &game);
     }
     if (outputIsTerminal) {
         showGameScreen();
@@ -159,7 +181,7 @@ void posix::giveBackTerminal() {
     }
     keyboardModesOff(true);
     hideGameScreen();
-    while (originalKnown && tcsetattr(input, TCSAFLUSH, &original) != 0 && errno == EINTR) {
+    while (originalKnown && tcsetattr(terminal(), TCSAFLUSH, &original) != 0 && errno == EINTR) {
     }
 }
 

@@ -106,8 +106,8 @@ TEST(ChangedRegionAttributes, AColourChangeIsAChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, ChangedRegion, ::testing::ValuesIn(regionCases),
-                         [](const ::testing::TestParamInfo<RegionCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<RegionCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 // What a window shows of `bytes` drawn from its top left corner: the text
@@ -182,8 +182,8 @@ TEST_P(WholeFrame, NeitherWrapsNorScrolls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Escapes, WholeFrame, ::testing::ValuesIn(wholeFrameCases),
-                         [](const ::testing::TestParamInfo<WholeFrameCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WholeFrameCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 } // namespace

@@ -94,8 +94,8 @@ TEST_P(InputRecord, AsksForWhatItMeans) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Console, InputRecord, ::testing::ValuesIn(recordCases),
-                         [](const ::testing::TestParamInfo<RecordCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<RecordCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 } // namespace

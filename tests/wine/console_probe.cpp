@@ -70,9 +70,9 @@ std::string exitStatus(const PROCESS_INFORMATION& game) {
     return text;
 }
 
-// A file beside `report`, named `name`.
-std::wstring besideReport(const std::wstring& report, const wchar_t* name) {
-    return report.substr(0, report.find_last_of(L"/\\") + 1) + name;
+// A file beside the report at `reportPath`, named `name`.
+std::wstring besideReport(const std::wstring& reportPath, const wchar_t* name) {
+    return reportPath.substr(0, reportPath.find_last_of(L"/\\") + 1) + name;
 }
 
 BOOL WINAPI survive(DWORD) {

@@ -117,8 +117,8 @@ TEST_P(WineConsole, PlaysAndGivesTheConsoleAndTheScreenBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wine, WineConsole, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<ConsoleCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ConsoleCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 } // namespace

@@ -1,0 +1,207 @@
+// The keyboard's modes on POSIX terminals, and what the keys mean: the
+// handshake of the keyboard enhancement protocol, focus reports, and the
+// arrows that each key event presses or releases.
+//
+// An ordinary terminal reports presses only, so every arrow counts as a
+// tap. Where the terminal confirms it reports releases too, the game knows
+// which arrows are down, as on a console; losing the focus then releases
+// them all, since a release in another window is never reported. A terminal
+// may forget the mode (kitty's own reset does): a whole frame sets it
+// again and asks, and a press of an arrow still taken as down, with no
+// release between, shows the releases have stopped.
+#include "key_state.h"
+#include "platform.h"
+#include "posix.h"
+#include "terminal_input.h"
+
+#include <csignal>
+
+namespace platform {
+namespace {
+
+using namespace posix;
+
+// How far the handshake has come. The first question goes with a device
+// attributes query, which every terminal answers: an answer to that alone
+// means there is no protocol. After pushing "report event types" the game
+// asks again, and trusts releases only if the terminal says it took them.
+enum Protocol : int { Unknown, Asked, Checking, Confirmed, Refused, Absent };
+volatile sig_atomic_t protocol = Unknown;
+volatile sig_atomic_t releasesPushed = 0;
+volatile sig_atomic_t focusReported = 0;
+
+const char askProtocol[] = "\x1b[?u\x1b[c";
+const char pushReleases[] = "\x1b[>2u";
+const char askFlags[] = "\x1b[?u";
+// Sets the flags of the entry the game pushed, or makes one where a reset
+// emptied the terminal's stack; pushing again would pile entries up.
+const char setReleases[] = "\x1b[=2;1u";
+const char focusOn[] = "\x1b[?1004h";
+const char focusOff[] = "\x1b[?1004l";
+const char popReleases[] = "\x1b[<u";
+// Popped with a question after it: its answer marks the end of what the
+// terminal sent while the mode was still on.
+const char popAndAsk[] = "\x1b[<u\x1b[?1004l\x1b[c";
+constexpr int reportsEventTypes = 2;
+
+void pushReleaseReports() {
+    releasesPushed = 1;
+    writeAll(pushReleases, sizeof pushReleases - 1);
+}
+
+// Of each arrow taken as down: has it repeated since it went down?
+bool repeated[4] = {};
+
+void releaseArrows() {
+    for (const Key key : {Key::Up, Key::Down, Key::Left, Key::Right}) {
+        noteUp(key);
+    }
+}
+
+// Taps from now on, until the terminal confirms releases again, which the
+// whole frame asks it to.
+void distrustReleases() {
+    protocol = Checking;
+    releaseArrows();
+    forgetScreen();
+}
+
+} // namespace
+
+void posix::takeKey(const Input& event) {
+    const auto arrow = static_cast<int>(event.key);
+    switch (event.kind) {
+    case InputKind::Press:
+    case InputKind::Repeat:
+        if (protocol == Confirmed && event.kind == InputKind::Press && isDown(event.key) &&
+            !repeated[arrow]) {
+            distrustReleases();
+        }
+        repeated[arrow] = event.kind == InputKind::Repeat;
+        if (protocol == Confirmed) {
+            noteDown(event.key);
+        } else {
+            notePress(event.key);
+        }
+        break;
+    case InputKind::Release:
+        noteUp(event.key);
+        break;
+    case InputKind::KeyboardFlags:
+        if (protocol == Asked) {
+            protocol = Checking;
+            pushReleaseReports();
+            writeAll(askFlags, sizeof askFlags - 1);
+        } else if (protocol == Checking) {
+            protocol = (event.flags & reportsEventTypes) != 0 ? Confirmed : Refused;
+        }
+        break;
+    case InputKind::DeviceAttributes:
+        if (protocol == Asked) {
+            protocol = Absent;
+        }
+        break;
+    case InputKind::FocusLost:
+        releaseArrows();
+        break;
+    case InputKind::ModeState:
+        noteModeState(event.mode, event.flags);
+        break;
+    case InputKind::Mouse: // the wheel, or a click: nothing to steer by
+        break;
+    case InputKind::Interrupt:
+        raise(SIGINT);
+        break;
+    case InputKind::Quit:
+        raise(SIGQUIT);
+        break;
+    case InputKind::Suspend:
+        raise(SIGTSTP);
+        break;
+    case InputKind::FocusGained: // whatever happened meanwhile, the whole frame heals it
+    case InputKind::Redraw:
+        forgetScreen();
+        break;
+    case InputKind::None:
+        break;
+    }
+}
+
+// Asked before the game changes any of them: the answers come before the
+// answer to the device attributes query that follows, which the way out
+// already waits for.
+void posix::askModeStates() {
+    const char askModes[] = "\x1b[?1007$p\x1b[?1047$p";
+    writeAll(askModes, sizeof askModes - 1);
+}
+
+void posix::noteModeState(int mode, int state) {
+    if (mode == 1007) {
+        noteAlternateScroll(state);
+    } else if (mode == 1047) {
+        noteScreenSwitch(state);
+    }
+}
+
+bool posix::keyboardAnswerDue() {
+    return protocol == Asked || protocol == Checking;
+}
+
+void posix::keyboardModesOn() {
+    if (!inputIsTerminal || !outputIsTerminal) {
+        return;
+    }
+    focusReported = 1;
+    wheelModesOn();
+    if (protocol == Unknown) {
+        protocol = Asked;
+        askModeStates();
+        writeAll(askProtocol, sizeof askProtocol - 1);
+    } else if ((protocol == Checking || protocol == Confirmed) && !releasesPushed) {
+        pushReleaseReports();
+    }
+}
+
+// Releases are asked for again only where the game's entry is on the
+// terminal's stack and the terminal has answered for the protocol; until it
+// confirms again, arrows are taps. Arrows taken as down are released: what
+// the terminal forgot, it will not report.
+void posix::appendKeyboardModes(std::string& bytes) {
+    if (focusReported) {
+        bytes.append(focusOn);
+    }
+    appendWheelModes(bytes);
+    if (releasesPushed && (protocol == Checking || protocol == Confirmed || protocol == Refused)) {
+        bytes.append(setReleases).append(askFlags);
+        protocol = Checking;
+        releaseArrows();
+    }
+}
+
+void posix::keyboardModesOff(bool drain) {
+    if (drain && protocol == Asked) {
+        // The first question's answers are still on their way: let none of
+        // them reach the shell.
+        protocol = Absent;
+        dropInputUntilAnswer();
+    }
+    wheelModesOff();
+    if (releasesPushed) {
+        releasesPushed = 0;
+        if (drain) {
+            // The release of the key that ends the game, Ctrl-C's "c", may be
+            // on its way: let none of it reach the shell.
+            focusReported = 0;
+            writeAll(popAndAsk, sizeof popAndAsk - 1);
+            dropInputUntilAnswer();
+        } else {
+            writeAll(popReleases, sizeof popReleases - 1);
+        }
+    }
+    if (focusReported) {
+        writeAll(focusOff, sizeof focusOff - 1);
+        focusReported = 0;
+    }
+}
+
+} // namespace platform

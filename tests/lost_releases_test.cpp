@@ -1,0 +1,93 @@
+// A terminal that confirmed it reports key releases, then forgets its
+// keyboard modes, as kitty's own reset does: from then on it sends presses
+// alone, and an arrow the game took as held must not stay held for good.
+#include "terminal_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr size_t npos = std::string::npos;
+const std::string push = "\x1b[>2u";
+const std::string setReleases = "\x1b[=2;1u\x1b[?u";
+
+class LostReleases : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        startSession(session, gameCommand());
+        ASSERT_GT(session.game, 0) << "the game did not start";
+        ASSERT_TRUE(
+            waitUntil(session, [&] { return session.output.find("\x1b[?u\x1b[c") != npos; }));
+        type(session, "\x1b[?0u\x1b[?62;22c");
+        ASSERT_TRUE(
+            waitUntil(session, [&] { return session.output.find(push + "\x1b[?u") != npos; }));
+        type(session, "\x1b[?2u");
+        stillAt(1, 1);
+        // Releases reported: down to the wall, then the reset.
+        type(session, arrowDown + released(arrowDown));
+        stillAt(4, 1);
+        // Up, its release never reported: the game takes it as held.
+        type(session, arrowUp);
+        stillAt(1, 1);
+    }
+    void TearDown() override {
+        closeSession(session);
+    }
+
+    void stillAt(int row, int column) {
+        ASSERT_TRUE(waitUntilParked(session));
+        const Frame* still = frameShown(session);
+        ASSERT_NE(still, nullptr);
+        EXPECT_EQ(still->row, row);
+        EXPECT_EQ(still->column, column);
+    }
+
+    [[nodiscard]] size_t count(const std::string& what) const {
+        size_t n = 0;
+        for (size_t at = 0; (at = session.output.find(what, at)) != npos; ++at) {
+            ++n;
+        }
+        return n;
+    }
+
+    TerminalSession session;
+};
+
+// The redraw asks for releases again, without a second entry on the
+// terminal's stack, and forgets the arrow taken as held.
+TEST_F(LostReleases, AfterCtrlLTheArrowsSteerAgain) {
+    const size_t from = session.output.size();
+    type(session, "\x0c");
+    ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(setReleases, from) != npos; }));
+    type(session, "\x1b[?2u"); // it took the flags again
+    type(session, arrowRight + released(arrowRight));
+    stillAt(1, 26);
+    type(session, arrowDown + released(arrowDown));
+    stillAt(4, 26);
+    EXPECT_EQ(count(push), 1U);
+}
+
+// Without a redraw: a second press of the arrow taken as held, with no
+// release between, shows the releases have stopped. Until the terminal
+// confirms them again, arrows are taps.
+TEST_F(LostReleases, APressOfAnArrowTakenAsHeldMakesArrowsTaps) {
+    type(session, arrowUp);
+    ASSERT_TRUE(waitUntil(session, [&] { return count(setReleases) == 1; }));
+    type(session, arrowRight);
+    stillAt(1, 26);
+    type(session, arrowDown);
+    stillAt(4, 26);
+    // Confirmed: held arrows count again, the first polled winning.
+    type(session, "\x1b[?2u");
+    type(session, arrowUp);
+    stillAt(1, 26);
+    type(session, arrowLeft + released(arrowLeft));
+    stillAt(1, 26);
+    type(session, released(arrowUp));
+    stillAt(1, 1);
+    EXPECT_EQ(count(push), 1U);
+}
+
+} // namespace
