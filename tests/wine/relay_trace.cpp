@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 
 namespace {
 
@@ -110,10 +111,10 @@ bool parked(const RelayTrace& trace) {
 }
 
 bool heldByFullPipe(const RelayTrace& trace, unsigned long capacity) {
-    unsigned long bytes = 0;
-    for (const TracedCall& call : trace.calls) {
-        bytes += call.name == "WriteFile" ? argument(call, 2) : 0;
-    }
+    const unsigned long bytes = std::accumulate(
+        trace.calls.begin(), trace.calls.end(), 0UL, [](unsigned long sum, const TracedCall& call) {
+            return sum + (call.name == "WriteFile" ? argument(call, 2) : 0);
+        });
     return !trace.calls.empty() && trace.calls.back().name == "WriteFile" &&
            !trace.calls.back().returned && bytes > capacity;
 }

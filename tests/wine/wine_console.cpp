@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -34,11 +35,11 @@ size_t occurrences(const char* text, const char* of) {
 // Each asks for a whole frame, drawn over the screen as the first one was:
 // a focus regained, Ctrl-L, a buffer-size record.
 int askedRedraws(const std::vector<Step>& steps) {
-    size_t redraws = 0;
-    for (const Step& step : steps) {
-        redraws += occurrences(step.injected, "focus 1") + occurrences(step.injected, "resized") +
-                   occurrences(step.typed, "C-l");
-    }
+    const size_t redraws =
+        std::accumulate(steps.begin(), steps.end(), size_t{0}, [](size_t sum, const Step& step) {
+            return sum + occurrences(step.injected, "focus 1") +
+                   occurrences(step.injected, "resized") + occurrences(step.typed, "C-l");
+        });
     return static_cast<int>(redraws);
 }
 
