@@ -50,6 +50,21 @@ bool pressWaiting() {
     return false;
 }
 
+bool nextWinner(Key& key) {
+    for (int i = 0; i < keyCount; ++i) {
+        if (down[i] || pressedSinceQuery[i]) {
+            key = static_cast<Key>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool nextPollDiffers(bool had, Key winner) {
+    Key now = Key::Up;
+    return pressWaiting() || (nextWinner(now) && (!had || now != winner));
+}
+
 void forgetKeys() {
     for (int i = 0; i < keyCount; ++i) {
         down[i] = false;

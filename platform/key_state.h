@@ -21,5 +21,16 @@ bool isDown(Key key); // as far as releases are reported
 // Key, before every key held down: the next poll would take it. A press
 // behind a held key waits for that key's release, which is news of its own.
 bool pressWaiting();
+// Sets `key` to the one the next poll would take: the first, in the order
+// of Key, held down or pressed since its last query. False when none would.
+bool nextWinner(Key& key);
+// For a game waiting for a change, since nextWinner() gave `had` and
+// `winner`: true when the next poll would steer otherwise. That is a press
+// waiting, or another key winning, as when the arrow that won into a wall is
+// released while a later one is still held. A poll that takes no key keeps
+// the direction, `winner`'s: the release of the last key held changes
+// nothing, and neither does an auto-repeat or the release of a key behind
+// the winner.
+bool nextPollDiffers(bool had, Key winner);
 
 } // namespace platform

@@ -37,6 +37,12 @@ bool writeAll(HANDLE to, const char* text, size_t count) {
 
 namespace {
 
+void hideCursor(HANDLE screen) {
+    CONSOLE_CURSOR_INFO hidden = changes.cursor;
+    hidden.bVisible = FALSE;
+    SetConsoleCursorInfo(screen, &hidden);
+}
+
 // A console that cannot show escape sequences gets a screen buffer of the
 // game's own, the size of the user's window, so that it has no scrollback.
 void takeOwnBuffer() {
@@ -50,9 +56,7 @@ void takeOwnBuffer() {
     SetConsoleScreenBufferSize(
         ownBuffer, COORD{static_cast<SHORT>(user.srWindow.Right - user.srWindow.Left + 1),
                          static_cast<SHORT>(user.srWindow.Bottom - user.srWindow.Top + 1)});
-    CONSOLE_CURSOR_INFO hidden = changes.cursor;
-    hidden.bVisible = FALSE;
-    SetConsoleCursorInfo(ownBuffer, &hidden);
+    hideCursor(ownBuffer);
     SetConsoleActiveScreenBuffer(ownBuffer);
 }
 
@@ -89,6 +93,16 @@ bool setOutputModes() {
 }
 #endif
 
+// Keys arrive as key events with their virtual-key codes, unechoed; Ctrl-C
+// stays a control event; a resized screen buffer sends an event too, so
+// that a game waiting for a change wakes to it.
+void setInputModes() {
+    const DWORD off = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
+    changes.inputModeSet = true;
+    SetConsoleMode(input,
+                   (changes.inputMode & ~off) | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+}
+
 } // namespace
 
 void begin() {
@@ -102,22 +116,19 @@ void begin() {
     watchWaysOut();
     startChanges();
     if (inputIsConsole) {
-        // Keys arrive as key events with their virtual-key codes, unechoed;
-        // Ctrl-C stays a control event; a resized screen buffer sends an
-        // event too, so that a game waiting for a change wakes to it.
-        const DWORD off = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
-        changes.inputModeSet = true;
-        SetConsoleMode(input,
-                       (changes.inputMode & ~off) | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+        setInputModes();
+        // A look at the input, without waiting, has Wine take its
+        // terminal's input in hand (no echo) before the first frame shows:
+        // else an arrow typed at once is echoed below the maze, where the
+        // frames, drawn through the console API, never write.
+        WaitForSingleObject(input, 0);
     }
     if (outputIsConsole) {
 #ifndef LABIRINT_WITHOUT_ESCAPES
         virtualTerminal = setOutputModes();
 #endif
-        CONSOLE_CURSOR_INFO hidden = changes.cursor;
-        hidden.bVisible = FALSE;
         changes.cursorHidden = true;
-        SetConsoleCursorInfo(userOutput, &hidden);
+        hideCursor(userOutput);
         // Marked before the write: a way out taken while it is held back
         // leaves a screen that may have been entered.
         changes.alternateScreen = virtualTerminal;
@@ -132,6 +143,22 @@ void begin() {
         writeAll(userOutput, enter, sizeof enter - 1);
         finishWrite();
     }
+}
+
+void takeConsoleAgain(HANDLE screen) {
+    // Under the lock, as in begin(): a way out gives back the input at once,
+    // without waiting for the frame under way.
+    startChanges();
+    if (inputIsConsole) {
+        setInputModes();
+    }
+    finishChanges();
+#ifndef LABIRINT_WITHOUT_ESCAPES
+    if (virtualTerminal) {
+        setOutputModes();
+    }
+#endif
+    hideCursor(screen);
 }
 
 } // namespace platform

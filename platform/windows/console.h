@@ -31,6 +31,11 @@ struct ConsoleChanges {
 };
 extern ConsoleChanges changes;
 
+// What begin() set that anything else in the same console may have changed
+// since, set again on `screen`, the one the frames go to: the input and
+// output modes, and the hidden cursor.
+void takeConsoleAgain(HANDLE screen);
+
 // Puts the control handler and the crash filter in place, before begin()
 // changes anything.
 void watchWaysOut();

@@ -172,9 +172,14 @@ bool waitForChange() {
         }
         return false;
     }
-    // Key-ups, auto-repeats, mouse and menu records change nothing: taken in,
-    // and the wait goes on.
-    while (!pressWaiting() && !screenForgotten()) {
+    // Only what would steer the next poll otherwise ends the wait, a release
+    // included: the arrow that won into a wall let go, another one still
+    // held takes over. Auto-repeats, the release of a key that was not
+    // winning, mouse and menu records change nothing: taken in, and the wait
+    // goes on.
+    Key winner = Key::Up;
+    const bool had = nextWinner(winner);
+    while (!nextPollDiffers(had, winner) && !screenForgotten()) {
         // A console handle that cannot be waited on is as good as gone.
         if (WaitForSingleObject(input, INFINITE) != WAIT_OBJECT_0) {
             return false;
@@ -193,6 +198,10 @@ void waitForKey(const char* prompt) {
     if (inputIsConsole && GetNumberOfConsoleInputEvents(input, &waiting)) {
         takeInput(waiting);
     }
+    // The prompt comes with the whole frame: whatever else the screen shows
+    // goes, such as, under Wine, the echo of a key typed before Wine took
+    // its terminal's input in hand, left where no frame writes.
+    forgetScreen();
     writeUnderFrame(prompt);
     if (inputIsConsole) {
         for (;;) {

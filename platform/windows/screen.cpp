@@ -1,18 +1,25 @@
-// The frames on the game's screen. A frame over a screen that may show
-// anything (the first, and any after a resize, a Ctrl-L or the focus coming
-// back) is drawn whole: with escape sequences where the console understands
-// them, else as one WriteConsoleOutput of the whole window. Over a known
-// screen, only the smallest rectangle that holds every changed cell is
-// written, as one WriteConsoleOutput on either path, and nothing when no
-// cell changed.
+// The frames on the game's screen, all through the console API. A frame over
+// a screen that may show anything (the first, and any after a resize, a
+// Ctrl-L or the focus coming back) is one WriteConsoleOutput of the whole
+// window; over a known screen, only the smallest rectangle that holds every
+// changed cell, and nothing when no cell changed.
 //
-// Why not escape sequences for the changed cells too: Wine passes them on to
-// the terminal it runs in but moves its own cursor by every byte written,
-// escape bytes and all, and once that cursor runs past the end of a line it
-// writes the line again from its own copy, which holds those bytes as text.
-// Cursor moves to a few cells add up to that within seconds. Cells written
-// through the console API go into the screen buffer the handle shows, the
-// alternate screen while it is up, and Wine draws them where they belong.
+// Why not escape sequences where the console understands them: Wine passes
+// them on to the terminal it runs in, but keeps them as text in its own copy
+// of the screen and moves its own cursor by every byte, escape bytes and
+// all; once that cursor runs past the end of a line, it writes the line
+// again from that copy. Cursor moves to a few cells get there within
+// seconds, and a whole frame sent as escape sequences leaves them in the
+// copy, to come back later in place of a wall. Cells written through the
+// console API go into the screen buffer the handle shows, the alternate
+// screen while it is up, and Wine draws them where they belong.
+//
+// Escape sequences stay only for what no console call reaches: the
+// alternate screen (console.cpp), and, before each whole frame, the default
+// colours and the hidden cursor on a terminal behind the console. Another
+// program can change those there without the console knowing (under Wine,
+// anything else writing to the terminal), and the console, which believes
+// its own state, would never send them again.
 #include "console.h"
 
 #include "platform.h"
@@ -26,7 +33,10 @@ std::string lastFrame;
 std::string lastUnder;              // the prompt under the frame, if any
 bool screenKnown = false;           // the window shows `shownCells` and nothing else
 SMALL_RECT window = {0, 0, -1, -1}; // in the screen buffer, once known
+// The colours the game found: what another program sets later is not the
+// game's.
 WORD attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+bool attributesKnown = false;
 std::vector<CHAR_INFO> shownCells;
 std::vector<CHAR_INFO> cells; // the next ones, and the rectangle written
 std::vector<CHAR_INFO> changed;
@@ -57,7 +67,10 @@ bool learnWindow() {
     if (!GetConsoleScreenBufferInfo(screen(), &info)) {
         return false;
     }
-    attributes = info.wAttributes;
+    if (!attributesKnown) {
+        attributes = info.wAttributes;
+        attributesKnown = true;
+    }
     const SMALL_RECT& now = info.srWindow;
     if (now.Left != window.Left || now.Top != window.Top || now.Right != window.Right ||
         now.Bottom != window.Bottom) {
@@ -84,6 +97,20 @@ bool writeCells(const SMALL_RECT& region) {
     return true;
 }
 
+// Before a whole frame, what the game set is set again, so that the redraw
+// also repairs what another program changed besides the glyphs. The escape
+// sequences are written from the window's top left corner: a console that
+// keeps them as text keeps them in cells the whole frame then covers, and
+// its cursor never runs past the end of a line.
+void setWhatTheGameSet() {
+    takeConsoleAgain(screen());
+    if (virtualTerminal) {
+        const char defaults[] = "\x1b[0m\x1b[?25l";
+        SetConsoleCursorPosition(screen(), COORD{window.Left, window.Top});
+        writeAll(userOutput, defaults, sizeof defaults - 1);
+    }
+}
+
 // Turns the window into one that shows `frame` and `under` below it.
 bool draw(const std::string& frame, const std::string& under) {
     if (!screenKnown && !learnWindow()) {
@@ -98,11 +125,14 @@ bool draw(const std::string& frame, const std::string& under) {
     if (known && !changedRegion(shownCells, cells, windowColumns(), region)) {
         return true;
     }
-    bool drawn = (known || !virtualTerminal) && writeCells(region);
+    if (!known) {
+        setWhatTheGameSet();
+    }
+    bool drawn = writeCells(region);
     if (!drawn && virtualTerminal) {
-        // The whole frame, and also what heals a console that refused the
-        // changed cells through its API. Cut to the window: a line that
-        // wraps, or a line end on the last line, would scroll the frame.
+        // A console that refuses cells through its API gets the whole frame
+        // as escape sequences. Cut to the window: a line that wraps, or a
+        // line end on the last line, would scroll the frame.
         composeWholeFrame(frame, under, windowColumns(), windowLines(), fitted, bytes);
         drawn = writeAll(userOutput, bytes.data(), bytes.size());
     }

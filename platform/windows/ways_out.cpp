@@ -180,6 +180,10 @@ void watchWaysOut() {
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &frameThread, 0,
                     FALSE, DUPLICATE_SAME_ACCESS);
     state = Playing;
+    // A process started with `start /b`, or in a process group of its own,
+    // inherits "ignore Ctrl-C": the system would never call the handler for
+    // it, and nothing would quit the game. Taking Ctrl-C again comes first.
+    SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(onControl, TRUE);
     SetUnhandledExceptionFilter(onCrash);
 }

@@ -17,6 +17,12 @@
 //   calm                                     reports "flooded <records>"
 //                                            once the game has read them
 //   pending                                  reports "pending <records>"
+//   resized <columns> <lines>                a buffer-size record, as a console
+//                                            sends when its window is resized
+//   exited                                   waits for the game, reports
+//                                            "exited <status>"
+//   again                                    starts the game once more, in the
+//                                            same console, once it has exited
 //   finish                                   waits for the game, then reports
 // Options: `nul` gives the game NUL as standard input; `stdout-file` a file
 // "frames" beside the report as standard output, `stdout-pipe` a pipe that
@@ -53,6 +59,15 @@ void endGame(const PROCESS_INFORMATION& game) {
         return;
     }
     say("ended " + std::to_string(GetTickCount64() - sent));
+}
+
+// In hexadecimal.
+std::string exitStatus(const PROCESS_INFORMATION& game) {
+    DWORD status = 0;
+    GetExitCodeProcess(game.hProcess, &status);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lx", static_cast<unsigned long>(status));
+    return text;
 }
 
 // A file beside the report at `reportPath`, named `name`.
@@ -172,6 +187,24 @@ int wmain(int argc, wchar_t** argv) {
                 record.EventType = FOCUS_EVENT;
                 record.Event.FocusEvent.bSetFocus = flag != 0;
                 inject(record);
+            } else if (std::sscanf(command.c_str(), "resized %u %d", &code, &flag) == 2) {
+                INPUT_RECORD record = {};
+                record.EventType = WINDOW_BUFFER_SIZE_EVENT;
+                record.Event.WindowBufferSizeEvent.dwSize =
+                    COORD{static_cast<SHORT>(code), static_cast<SHORT>(flag)};
+                inject(record);
+            } else if (command == "exited") {
+                WaitForSingleObject(game.hProcess, INFINITE);
+                say("exited " + exitStatus(game));
+            } else if (command == "again") {
+                CloseHandle(game.hProcess);
+                CloseHandle(game.hThread);
+                std::wstring again = L"\"" + std::wstring(argv[1]) + L"\"";
+                if (!CreateProcessW(nullptr, &again[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                    &startup, &game)) {
+                    say("cannot start the game again");
+                    return 1;
+                }
             } else if (command == "modes") {
                 say("modes " + modes());
             } else if (command == "ctrl-c") {
@@ -186,13 +219,9 @@ int wmain(int argc, wchar_t** argv) {
                 say("flooded " + std::to_string(stopFlood()));
             } else if (command == "finish") {
                 WaitForSingleObject(game.hProcess, INFINITE);
-                DWORD status = 0;
-                GetExitCodeProcess(game.hProcess, &status);
                 GetConsoleCursorInfo(GetStdHandle(STD_OUTPUT_HANDLE), &cursor);
-                char text[32];
-                std::snprintf(text, sizeof text, "%lx", static_cast<unsigned long>(status));
                 say(std::string("after ") + modes() + " cursor " + std::to_string(cursor.bVisible) +
-                    " status " + text + " original-buffer " +
+                    " status " + exitStatus(game) + " original-buffer " +
                     std::to_string(originalBufferActive()));
                 return 0;
             }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 
 namespace {
 
@@ -110,10 +111,10 @@ bool parked(const RelayTrace& trace) {
 }
 
 bool heldByFullPipe(const RelayTrace& trace, unsigned long capacity) {
-    unsigned long bytes = 0;
-    for (const TracedCall& call : trace.calls) {
-        bytes += call.name == "WriteFile" ? argument(call, 2) : 0;
-    }
+    const unsigned long bytes = std::accumulate(
+        trace.calls.begin(), trace.calls.end(), 0UL, [](unsigned long sum, const TracedCall& call) {
+            return sum + (call.name == "WriteFile" ? argument(call, 2) : 0);
+        });
     return !trace.calls.empty() && trace.calls.back().name == "WriteFile" &&
            !trace.calls.back().returned && bytes > capacity;
 }
@@ -160,36 +161,45 @@ bool writtenSize(const TracedCall& call, int& columns, int& lines) {
     return true;
 }
 
-void checkOneWritePerFrame(const std::vector<TracedCall>& calls, bool escapes, int frames) {
+namespace {
+
+// A call that draws no cell, on the escape-sequence path only: begin()
+// entering the alternate screen, and before a whole frame the cursor put in
+// the window's corner and the sequences for default colours and a hidden
+// cursor, fewer bytes than one line of the maze.
+bool setsTheTerminal(const TracedCall& call, bool escapes) {
+    constexpr unsigned long mazeColumns = 28;
+    return escapes && (call.name == "SetConsoleCursorPosition" ||
+                       (call.name == "WriteFile" && argument(call, 2) < mazeColumns));
+}
+
+bool drawsWhole(const TracedCall& call, int columns, int lines) {
+    int width = 0;
+    int height = 0;
+    return writtenSize(call, width, height) && width == columns && height == lines;
+}
+
+} // namespace
+
+void checkOneWritePerFrame(const std::vector<TracedCall>& calls, bool escapes,
+                           const std::string& frameWrite, int frames) {
     int writesSinceWait = -1; // -1 until the first wait: begin() is no frame
     int writes = 0;
     for (const TracedCall& call : calls) {
         if (isWait(call)) {
             writesSinceWait = 0;
         } else if (isScreenOutput(call) && writesSinceWait >= 0) {
-            if (!escapes || call.name != "WriteFile") {
-                EXPECT_EQ(call.name, "WriteConsoleOutputW") << call.arguments;
+            if (setsTheTerminal(call, escapes)) {
+                EXPECT_EQ(writesSinceWait, 0) << "after the frame: " << call.name;
+                continue;
             }
+            EXPECT_EQ(call.name, frameWrite) << call.arguments;
             EXPECT_EQ(++writesSinceWait, 1) << "two writes in one frame: " << call.name;
             ++writes;
         }
     }
     EXPECT_GE(writes, frames) << "too few frames traced";
 }
-
-namespace {
-
-bool drawsWhole(const TracedCall& call, bool escapes, int columns, int lines) {
-    // A whole frame with escape sequences holds all the maze's cells and
-    // more; begin()'s entry into the alternate screen does not.
-    constexpr unsigned long mazeCells = 28 * 10;
-    int width = 0;
-    int height = 0;
-    return escapes ? call.name == "WriteFile" && argument(call, 2) >= mazeCells
-                   : writtenSize(call, width, height) && width == columns && height == lines;
-}
-
-} // namespace
 
 void checkChangedRectangles(const std::vector<TracedCall>& calls, bool escapes, int columns,
                             int lines, int redraws) {
@@ -200,18 +210,15 @@ void checkChangedRectangles(const std::vector<TracedCall>& calls, bool escapes, 
     int smallest = columns * lines;
     std::vector<std::string> wrong; // writes that are neither
     for (const TracedCall& call : calls) {
-        if (!isScreenOutput(call)) {
+        if (!isScreenOutput(call) || setsTheTerminal(call, escapes)) {
             continue;
         }
-        if (drawsWhole(call, escapes, columns, lines)) {
+        if (drawsWhole(call, columns, lines)) {
             ++wholes;
             continue;
         }
         int width = 0;
         int height = 0;
-        if (wholes == 0 && escapes && call.name == "WriteFile") {
-            continue; // begin() entering the alternate screen
-        }
         if (wholes == 0 || !writtenSize(call, width, height) || width > mazeColumns ||
             height > mazeLines) {
             wrong.push_back(call.name + "(" + call.arguments + ")");

@@ -47,15 +47,20 @@ unsigned long argument(const TracedCall& call, int index);
 // The columns and lines of the rectangle a WriteConsoleOutputW wrote.
 bool writtenSize(const TracedCall& call, int& columns, int& lines);
 
-// Between two waits the game draws at most one frame, in one call: a
-// WriteConsoleOutputW, or a WriteFile too with escape sequences; at least
-// `frames` of them must be in the trace.
-void checkOneWritePerFrame(const std::vector<TracedCall>& calls, bool escapes, int frames);
+// Between two waits the game draws at most one frame, in one call of
+// `frameWrite`: WriteConsoleOutputW on the console, on both paths, or
+// WriteFile where frames follow one another in a file. With escape
+// sequences, before a whole one, the cursor put in the corner and a short
+// write that sets colours and cursor. At least `frames` of them must be in
+// the trace.
+void checkOneWritePerFrame(const std::vector<TracedCall>& calls, bool escapes,
+                           const std::string& frameWrite, int frames);
 
-// A game played in straight runs: its first frame is drawn whole (with
-// escape sequences, or as one write of the whole `columns` by `lines`
-// window), and so are `redraws` more, asked for; every other one only where
-// it changed: a rectangle inside the maze, the smallest no more than the two
-// cells of one step.
+// A game played in straight runs: its first frame is drawn whole, as one
+// write of the whole `columns` by `lines` window through the console API,
+// and so are `redraws` more, asked for; every other one only where it
+// changed: a rectangle inside the maze, the smallest no more than the two
+// cells of one step. With escape sequences, nothing else but what
+// checkOneWritePerFrame allows.
 void checkChangedRectangles(const std::vector<TracedCall>& calls, bool escapes, int columns,
                             int lines, int redraws);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -22,17 +23,30 @@ constexpr unsigned long controlCExit = 0xC000013A;
 
 const Cell start = {1, 1};
 
-// Each asks for a whole frame, drawn over the screen as the first one was.
-int focusRegains(const std::vector<Step>& steps) {
-    int regains = 0;
-    for (const Step& step : steps) {
-        const std::string injected = step.injected != nullptr ? step.injected : "";
-        for (size_t at = injected.find("focus 1"); at != std::string::npos;
-             at = injected.find("focus 1", at + 1)) {
-            ++regains;
-        }
+size_t occurrences(const char* text, const char* of) {
+    const std::string in = text != nullptr ? text : "";
+    size_t count = 0;
+    for (size_t at = in.find(of); at != std::string::npos; at = in.find(of, at + 1)) {
+        ++count;
     }
-    return regains;
+    return count;
+}
+
+// Each asks for a whole frame, drawn over the screen as the first one was:
+// a focus regained, Ctrl-L, a buffer-size record.
+int askedRedraws(const std::vector<Step>& steps) {
+    const size_t redraws =
+        std::accumulate(steps.begin(), steps.end(), size_t{0}, [](size_t sum, const Step& step) {
+            return sum + occurrences(step.injected, "focus 1") +
+                   occurrences(step.injected, "resized") + occurrences(step.typed, "C-l");
+        });
+    return static_cast<int>(redraws);
+}
+
+// The maze and its score line, at the top of the pane whatever its size.
+std::vector<std::string> mazeLines(std::vector<std::string> lines) {
+    lines.resize(10);
+    return lines;
 }
 
 // The game draws with escape sequences, on the console.
@@ -54,6 +68,9 @@ void WineConsole::playSteps() {
     const std::vector<std::string> first = seenLines();
     std::vector<Cell> path = {start};
     for (const Step& step : c.steps) {
+        if (step.tmuxCommand != nullptr) {
+            tmux(pane, step.tmuxCommand);
+        }
         if (step.typed != nullptr) {
             tmux(pane, std::string("send-keys ") + step.typed);
         } else {
@@ -72,6 +89,12 @@ void WineConsole::playSteps() {
             << screenText();
         moves += std::abs(step.row - path.back().row) + std::abs(step.column - path.back().column);
         path.push_back({step.row, step.column});
+        // Every wall, dot and digit, after every run.
+        const std::vector<std::string> maze = mazeLines(screenAfterRuns(first, 0, path));
+        if (!waitFor([&] { return mazeLines(seenLines()) == maze; }, 10)) {
+            ASSERT_EQ(mazeLines(seenLines()), maze)
+                << "after " << (step.typed ? step.typed : step.injected) << ", the maze is wrong";
+        }
     }
     end = path.back();
     const std::vector<std::string> expected = screenAfterRuns(first, 0, path);
@@ -82,11 +105,13 @@ void WineConsole::playSteps() {
         return;
     }
     readNewCalls(trace);
-    checkChangedRectangles(trace.calls, escapes(c), c.columns, c.lines, focusRegains(c.steps));
+    checkChangedRectangles(trace.calls, escapes(c), c.columns, c.lines, askedRedraws(c.steps));
     if (c.then == Then::ParkedWritesNothing) {
         checkParkedWritesNothing(c.steps.back().typed);
     } else if (c.then == Then::CtrlLHeals || c.then == Then::FocusRegainedHeals) {
         checkHeals(c.then == Then::CtrlLHeals, expected);
+    } else if (c.then == Then::ColoursAndCursorRepaired) {
+        checkColoursRepaired(expected);
     }
 
     send("modes");
@@ -211,6 +236,8 @@ void WineConsole::checkGivenBack(const std::string& before) {
     }
     if (!c.steps.empty()) {
         readNewCalls(trace);
-        checkOneWritePerFrame(trace.calls, c.game == std::string("labirint.exe"), 1 + moves);
+        checkOneWritePerFrame(trace.calls, escapes(c),
+                              c.output == Output::Console ? "WriteConsoleOutputW" : "WriteFile",
+                              1 + moves);
     }
 }

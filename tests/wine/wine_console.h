@@ -15,7 +15,8 @@ struct Step {
     const char* injected; // lines for the probe: records written to the console
     int row;
     int column;
-    const char* reply = nullptr; // the probe's report line awaited, by its first word
+    const char* reply = nullptr;       // the probe's report line awaited, by its first word
+    const char* tmuxCommand = nullptr; // run first, on the pane's server: a resize
 };
 
 // Where the game's standard output goes.
@@ -33,6 +34,12 @@ enum class Then {
     // The screen, scribbled on from outside, is drawn whole again.
     CtrlLHeals,
     FocusRegainedHeals,
+    // Colours and a shown cursor that another program left on the terminal
+    // are gone after Ctrl-L.
+    ColoursAndCursorRepaired,
+    // With no steps: the release of the arrow that wins into a wall hands
+    // the poll to the one still held, which moves the player.
+    ReleaseHandsOver,
     // The window is too small: its notice shows, cut to the window's width.
     NoticeFits,
 };
@@ -59,6 +66,8 @@ struct ConsoleCase {
     Output output = Output::Console;
     int columns = 80;
     int lines = 24;
+    // Played after a game won and ended in the same console.
+    bool secondGame = false;
 };
 
 inline void PrintTo(const ConsoleCase& c, std::ostream* os) {
@@ -78,6 +87,17 @@ class WineConsole : public WineGame, public ::testing::WithParamInterface<Consol
     // At the final prompt: modifiers alone, read and ignored.
     void checkModifiersIgnored();
     void checkGivenBack(const std::string& before);
+
+    // In wakes_and_repairs.cpp:
+    // The first game, won, ended with a key; the same console then holds
+    // the game again, showing its first frame.
+    void winAndStartAgain();
+    // Right held runs the player along row 1, Up held too stops it there,
+    // into the wall; Up's release wakes the waiting game, and Right takes
+    // over. Right's release behind a held Up then leaves the game waiting.
+    void checkReleaseWakes();
+    // Another program's colours and shown cursor, then Ctrl-L.
+    void checkColoursRepaired(const std::vector<std::string>& expected);
 
     std::vector<std::string> screenBefore;
     int historyBefore = 0;

@@ -22,6 +22,14 @@ const Step heldDown = {nullptr, "key 28 1", 4, 1};
 const Step focusLostThenRightTapped = {nullptr, "focus 0\nfocus 1\nkey 27 1\nkey 27 0", 4, 26};
 // A paste of a book, or a program writing records: 100,000 waiting all the
 // time, so that a game that reads until none is left never draws again.
+const Step ctrlL = {"C-l", nullptr, -1, -1};
+// The pane resized, and the buffer-size record a console sends then (Wine
+// sends none). Never under 24 lines: Wine, which does not know the size of
+// its terminal, writes the 24 lines of its window whatever it is.
+const Step wider = {nullptr, "resized 100 30", -1, -1, nullptr, "resize-window -x 100 -y 30"};
+const Step narrower = {nullptr, "resized 60 24", -1, -1, nullptr, "resize-window -x 60 -y 24"};
+const Step taller = {nullptr, "resized 70 26", -1, -1, nullptr, "resize-window -x 70 -y 26"};
+const Step back = {nullptr, "resized 80 24", -1, -1, nullptr, "resize-window -x 80 -y 24"};
 const Step flood = {nullptr, "flood 100000", -1, -1};
 const Step calm = {nullptr, "calm", -1, -1, "flooded"};
 
@@ -60,6 +68,20 @@ const ConsoleCase cases[] = {
     // here what a narrow console makes of the notice.
     {"ConsoleApiTooSmallNotice", api, "", noSteps, Then::NoticeFits, Ending::CtrlC, Output::Console,
      20, 8},
+    // Whole frames sent as escape sequences stayed in Wine's copy of the
+    // screen as text, and came back later in place of walls and dots.
+    // A run between them, or both would ask for one frame.
+    {"RunsAfterTwoCtrlL", vt, "", {ctrlL, typedDown, ctrlL, typedRight, typedUp, typedLeft}},
+    {"RunsAfterFourResizes",
+     vt,
+     "",
+     {wider, typedDown, narrower, typedRight, taller, typedUp, back, typedLeft}},
+    {"ASecondGameAfterAWonOne", vt, "", allFour, Then::Nothing, Ending::CtrlC, Output::Console, 80,
+     24, true},
+    {"CtrlLRepairsColoursAndCursor", vt, "", {typedDown}, Then::ColoursAndCursorRepaired},
+    // Right held runs; Up held too wins into the wall; Up released, Right
+    // takes over.
+    {"ReleaseOfTheWinningArrow", vt, "", noSteps, Then::ReleaseHandsOver},
     {"ModifiersAloneAtTheFinalPrompt", vt, "", noSteps, Then::Nothing, Ending::WonThenKey},
     {"CtrlCAtTheFinalPrompt", vt, "", noSteps, Then::Nothing, Ending::WonThenCtrlC},
 };
@@ -76,8 +98,13 @@ TEST_P(WineConsole, PlaysAndGivesTheConsoleAndTheScreenBack) {
     ASSERT_TRUE(waitFor([&] { return !reported(file("report"), "before").empty(); }, 60));
     const std::string before = reported(file("report"), "before");
 
+    if (c.secondGame) {
+        ASSERT_NO_FATAL_FAILURE(winAndStartAgain());
+    }
     if (c.output == Output::UnreadPipe) {
         ASSERT_NO_FATAL_FAILURE(holdTheOutput());
+    } else if (c.then == Then::ReleaseHandsOver) {
+        ASSERT_NO_FATAL_FAILURE(checkReleaseWakes());
     } else if (!c.steps.empty()) {
         ASSERT_NO_FATAL_FAILURE(playSteps());
         ASSERT_NO_FATAL_FAILURE(playOn());
