@@ -20,9 +20,10 @@ import subprocess
 import sys
 
 import waiting
-from checks import CHECKS, STEPS, Failed, Lost, Measure
+from checks import Failed, Lost, first_frame
 from multiplexers import Mosh, Screen, Tmux
 from session import Session
+from steps import CHECKS, STEPS, Check, Measure
 from x_terminals import Kitty, Terminology, Vte, XTerm
 from xserver import Xvfb
 
@@ -32,19 +33,25 @@ TOOLS = ["Xvfb", "xdotool", "kitty", "xterm", "terminology", "tmux", "screen", "
 
 
 def play(terminal, game, failures, notes, known):
-    """Runs every check on one game in `terminal`; returns the row's cells,
-    each its text and whether it passed (None where it does not apply, or
-    where the check found what the terminal is known to do), and the
-    figures measured along the way."""
+    """Runs every check on one game in `terminal`, and each check that needs
+    a game of its own on one more; returns the row's cells, each its text
+    and whether it passed (None where it does not apply, or where the check
+    found what the terminal is known to do), and the figures measured
+    along the way."""
     cells = {}
+    applies = [check for check in CHECKS if getattr(terminal, check.needs or "name", None)]
+    for check in CHECKS:
+        if check not in applies:
+            cells[check.column] = ("n/a", None)
     session = Session(terminal, game)
     try:
         try:
             session.begin()
         except Exception as error:  # the terminal itself did not come up
             failures.append(f"{terminal.name}: start: {error}{log_tail(session)}")
-            return {check.column: ("not run", False) for check in CHECKS}, {}
-        lost = None
+            cells.update({check.column: ("not run", False) for check in applies})
+            return cells, {}
+        lost = False
         for step in STEPS:
             if isinstance(step, Measure):
                 if getattr(terminal, step.attribute, False) and lost:
@@ -56,33 +63,58 @@ def play(terminal, game, failures, notes, known):
                         notes.append(f"{terminal.name}, {step.what}: {error}")
                 continue
             check = step
-            if check.releases_only and not terminal.reports_releases:
-                cells[check.column] = ("n/a", None)
-            elif lost:
+            if check not in applies or check.own_game:
+                continue
+            if lost:
                 cells[check.column] = ("not run", False)
             elif check.after and cells[check.after][1] is False:
                 cells[check.column] = ("not run", False)
                 failures.append(f"{terminal.name}, {check.column}: not run: it starts where "
                                 f"{check.after} leaves '@', and {check.after} failed")
             else:
-                try:
-                    cells[check.column] = (check.run(session), True)
-                except Failed as failure:
-                    kind, cell = terminal.known.get(check.column, (None, None))
-                    if kind and isinstance(failure, kind):
-                        cells[check.column] = (cell, None)
-                        known.append(f"{terminal.name}, {check.column}: {failure}")
-                    else:
-                        cells[check.column] = (failure.cell, False)
-                        failures.append(f"{terminal.name}, {check.column}: {failure}")
-                        lost = isinstance(failure, Lost)
-                except (waiting.Timeout, subprocess.SubprocessError, OSError, ValueError) as error:
-                    cells[check.column] = ("FAIL", False)
-                    failures.append(f"{terminal.name}, {check.column}: {error}"
-                                    f"{log_tail(session)}")
-                    lost = True
+                cells[check.column], lost = judge(terminal, check, session, failures, known)
             print(f"  {check.column}: {cells[check.column][0]}", flush=True)
-        return cells, session.figures
+        figures = session.figures
+    finally:
+        session.end()
+    for check in applies:
+        if check.own_game:
+            cells[check.column] = own_game(terminal, game, check, failures, known)
+            print(f"  {check.column}: {cells[check.column][0]}", flush=True)
+    return cells, figures
+
+
+def judge(terminal, check, session, failures, known):
+    """Makes one check: its cell, and whether the game was lost by it."""
+    try:
+        return (check.run(session), True), False
+    except Failed as failure:
+        kind, cell = terminal.known.get(check.column, (None, None))
+        if kind and isinstance(failure, kind):
+            known.append(f"{terminal.name}, {check.column}: {failure}")
+            return (cell, None), False
+        failures.append(f"{terminal.name}, {check.column}: {failure}")
+        return (failure.cell, False), isinstance(failure, Lost)
+    except (waiting.Timeout, subprocess.SubprocessError, OSError, ValueError) as error:
+        failures.append(f"{terminal.name}, {check.column}: {error}{log_tail(session)}")
+        return ("FAIL", False), True
+
+
+def own_game(terminal, game, check, failures, known):
+    """Makes `check` on a game of its own in a new `terminal`, from the
+    game's first frame on."""
+    session = Session(terminal, game)
+    try:
+        try:
+            session.begin()
+        except Exception as error:  # the terminal itself did not come up
+            failures.append(f"{terminal.name}, {check.column}: start: {error}"
+                            f"{log_tail(session)}")
+            return ("not run", False)
+        start = Check(f"{check.column}, its first frame", first_frame)
+        if judge(terminal, start, session, failures, known)[0][1] is False:
+            return ("not run", False)
+        return judge(terminal, check, session, failures, known)[0]
     finally:
         session.end()
 
