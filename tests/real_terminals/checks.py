@@ -1,7 +1,8 @@
-"""The checks every terminal goes through, in the order a player meets them,
-on one game per terminal, and the figures measured between them. A check
-takes the Session and returns what its cell in the result table shows, or
-raises Failed; a measurement leaves its figures in session.figures.
+"""The checks of a player's game every terminal goes through, and the
+figures measured between them; steps.py puts them in the order a player
+meets them. A check takes the Session and returns what its cell in the
+result table shows, or raises Failed; a measurement leaves its figures in
+session.figures.
 
 The maze, by row and column:
 
