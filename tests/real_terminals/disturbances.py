@@ -147,7 +147,7 @@ def shrink_and_grow(session):
                 raise Failed(str(timeout)) from None
             terminal.command(shrink, grow)
             running = not processes.waits_untimed(pid)
-            at_rest(session, f"'@' at the end of its run, the window shrunk and grown back")
+            at_rest(session, "'@' at the end of its run, the window shrunk and grown back")
             wait_screen(session, f"{SHRUNK[0]}x{SHRUNK[1]} and back to {COLUMNS}x{LINES} "
                         f"while '@' ran ({pairs + 1} of {SHRINK_AND_GROW}): the screen as "
                         f"when '@' last rested at row {goal[0]}, column {goal[1]}",
@@ -176,7 +176,10 @@ def reset_then_taps(session):
     the keys back too: each arrow tapped after it steers "@" in turn. A
     game that still trusts releases takes a tapped arrow for one held for
     good, and it wins every frame after. A second Ctrl-L must not push the
-    flags once more: after Ctrl-C, the terminal's flags must be 0."""
+    flags once more: after Ctrl-C, the flags must be 0. kitty keeps a stack
+    of flags for each screen, and its reset leaves the alternate one: what
+    a game pushes on the normal screen after it is still there after the
+    game, unless popped."""
     keys = session.terminal
     reach(session, "the start: '@' runs left and stops", (1, 1), 0)
     at_rest(session, "'@' against the wall at row 1, column 1")

@@ -1,11 +1,12 @@
 """Plays the real game headless in real terminals under Xvfb: kitty, a VTE
 terminal, xterm, terminology, tmux, GNU screen and mosh, through one list
-of checks and measurements (checks.py), and prints a table of terminals by
-checks, then a table of each kind of figure measured on the way: how fast
-the harness and each terminal saw and passed on a frame and a key while
-steering by sight, and the CPU time kitty and xterm take with the game
-waiting in them and with `sleep` in its place. Figures are printed, never
-passed or failed. A check that finds what a terminal is known to do (mosh
+of checks and measurements (steps.py) on one game in each, and a game more
+for each check that needs one of its own (kitty's reset), and prints a
+table of terminals by checks, then a table of each kind of figure measured
+on the way: how fast the harness and each terminal saw and passed on a
+frame and a key while steering by sight, and the CPU time kitty and xterm
+take with the game waiting in them and with `sleep` in its place. Figures
+are printed, never passed or failed. A check that finds what a terminal is known to do (mosh
 keeps the game's last frame) is shown, and listed, but does not fail.
 
     /usr/bin/python3 tests/real_terminals/run.py path/to/labirint [TERMINAL...]
@@ -39,7 +40,8 @@ def play(terminal, game, failures, notes, known):
     found what the terminal is known to do), and the figures measured
     along the way."""
     cells = {}
-    applies = [check for check in CHECKS if getattr(terminal, check.needs or "name", None)]
+    applies = [check for check in CHECKS
+               if check.needs is None or getattr(terminal, check.needs, None)]
     for check in CHECKS:
         if check not in applies:
             cells[check.column] = ("n/a", None)
@@ -101,8 +103,8 @@ def judge(terminal, check, session, failures, known):
 
 
 def own_game(terminal, game, check, failures, known):
-    """Makes `check` on a game of its own in a new `terminal`, from the
-    game's first frame on."""
+    """Makes `check` on a game of its own, in `terminal` started anew, from
+    the game's first frame on."""
     session = Session(terminal, game)
     try:
         try:
