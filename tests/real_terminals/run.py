@@ -6,8 +6,9 @@ table of terminals by checks, then a table of each kind of figure measured
 on the way: how fast the harness and each terminal saw and passed on a
 frame and a key while steering by sight, and the CPU time kitty and xterm
 take with the game waiting in them and with `sleep` in its place. Figures
-are printed, never passed or failed. A check that finds what a terminal is known to do (mosh
-keeps the game's last frame) is shown, and listed, but does not fail.
+are printed, never passed or failed. A check that finds what a terminal
+is known to do (mosh keeps the game's last frame) is shown, and listed, but
+does not fail.
 
     /usr/bin/python3 tests/real_terminals/run.py path/to/labirint [TERMINAL...]
 
