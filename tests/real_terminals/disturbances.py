@@ -148,19 +148,21 @@ def shrink_and_grow(session):
             terminal.command(shrink, grow)
             running = not processes.waits_untimed(pid)
             at_rest(session, "'@' at the end of its run, the window shrunk and grown back")
-            wait_screen(session, f"{SHRUNK[0]}x{SHRUNK[1]} and back to {COLUMNS}x{LINES} "
-                        f"while '@' ran ({pairs + 1} of {SHRINK_AND_GROW}): the screen as "
-                        f"when '@' last rested at row {goal[0]}, column {goal[1]}",
-                        screens[goal])
+            try:
+                wait_screen(session, f"{SHRUNK[0]}x{SHRUNK[1]} and back to {COLUMNS}x{LINES} "
+                            f"while '@' ran ({pairs + 1} of {SHRINK_AND_GROW}): the screen as "
+                            f"when '@' last rested at row {goal[0]}, column {goal[1]}",
+                            screens[goal])
+            except Failed as failure:
+                failure.cell = f"cut at {pairs + 1}"
+                raise
             where = goal
             pairs += running
-    except Failed as failure:
+    except Failed:
         # A cut screen stays until a whole frame: the checks after this
         # one need the maze.
         terminal.tap("ctrl+l")
         back_home(session)
-        if failure.cell == "FAIL":
-            failure.cell = f"cut at {pairs + 1}"
         raise
     if where != HOME:
         terminal.tap("Left")
