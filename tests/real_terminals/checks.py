@@ -1,7 +1,8 @@
-"""The checks every terminal goes through, in the order a player meets them,
-on one game per terminal, and the figures measured between them. A check
-takes the Session and returns what its cell in the result table shows, or
-raises Failed; a measurement leaves its figures in session.figures.
+"""The checks of a player's game every terminal goes through, and the
+figures measured between them; steps.py puts them in the order a player
+meets them. A check takes the Session and returns what its cell in the
+result table shows, or raises Failed; a measurement leaves its figures in
+session.figures.
 
 The maze, by row and column:
 
@@ -411,37 +412,3 @@ def cpu_sleep(session):
                   lambda: processes.command_name(shell) == "sleep", waiting.STATE)
     terminal, _, _ = cpu_window(session, shell)
     session.figures.setdefault(CPU_FIGURES, {})["terminal, sleep"] = f"{terminal:.1f}"
-
-
-@dataclasses.dataclass(frozen=True)
-class Check:
-    column: str
-    run: object
-    releases_only: bool = False
-    after: str = None  # the check whose last state this one starts from
-
-
-@dataclasses.dataclass(frozen=True)
-class Measure:
-    """Figures, printed, never passed or failed, taken from the terminals
-    that have `attribute` true."""
-    what: str
-    run: object
-    attribute: str
-
-
-STEPS = [
-    Check("first frame", first_frame),
-    Check("steering", steering),
-    Check("turn on sight", turn_on_sight, after="steering"),
-    Check("parked", parked),
-    Measure("the CPU time with the game waiting", cpu_game_waiting, "cpu_measured"),
-    Check("held keys", held_keys, releases_only=True),
-    Check("release, tap", release_and_tap, releases_only=True, after="held keys"),
-    Check("Ctrl-C, tty", ctrl_c),
-    Measure("the CPU time with sleep", cpu_sleep, "cpu_measured"),
-    Check("screen restored", screen_restored),
-    Check("scrollback added", scrollback_added),
-    Check("kbd flags after", keyboard_flags, releases_only=True),
-]
-CHECKS = [step for step in STEPS if isinstance(step, Check)]

@@ -21,7 +21,8 @@ SCREEN_KEYS = {"Up": "\033[A", "Down": "\033[B", "Right": "\033[C", "Left": "\03
                "ctrl+c": "\003"}
 # F12 as xterm sends it, which the client's terminal stands for.
 COPY_KEY = b"\033[24~"
-TMUX_KEYS = {"Up": "Up", "Down": "Down", "Right": "Right", "Left": "Left", "ctrl+c": "C-c"}
+TMUX_KEYS = {"Up": "Up", "Down": "Down", "Right": "Right", "Left": "Left", "ctrl+c": "C-c",
+             "ctrl+l": "C-l"}
 
 
 def run(command, env, **options):
@@ -39,6 +40,9 @@ class Tmux:
     name = "tmux"
     reports_releases = False
     known = {}  # see x_terminals.XTerminal
+    # Its window can be resized by command, as the checks of a shrink and
+    # grow in one go need.
+    resizes = True
 
     def start(self, folder, argv):
         self.env = {key: value for key, value in os.environ.items() if key != "TMUX"}
@@ -54,11 +58,15 @@ class Tmux:
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.unread = b""
 
-    def command(self, line):
-        """The output of one tmux command, sent through the control client."""
+    def command(self, *commands):
+        """The output of the last of `commands`, sent through the control
+        client on one line, so that tmux runs them all before anything
+        else: each answers in a block of its own."""
+        line = " ; ".join(commands)
         self.control.stdin.write(line.encode() + b"\n")
         self.control.stdin.flush()
         output = None
+        blocks = 0
         deadline = time.monotonic() + waiting.COMMAND
         while True:
             while b"\n" not in self.unread:
@@ -82,7 +90,10 @@ class Tmux:
                     guard[3:4] == ["1"]:
                 if guard[0] == "%error":
                     raise subprocess.SubprocessError(f"tmux: {line}: {' '.join(output)}")
-                return output
+                blocks += 1
+                if blocks == len(commands):
+                    return output
+                output = None
             elif output is not None:
                 output.append(text)
 
@@ -240,6 +251,9 @@ class Mosh(Tmux):
     all, is checked as in any terminal."""
 
     name = "mosh"
+    # The two sizes of a shrink and grow reach the game through mosh's own
+    # link, at its pace, not as tmux sends them: not checked here.
+    resizes = False
     known = {"screen restored": (LastFrame, "no (mosh keeps the last frame)"),
              "scrollback added": (NoScrollback, "none (mosh keeps none)")}
     server = None

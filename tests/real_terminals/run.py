@@ -1,12 +1,14 @@
 """Plays the real game headless in real terminals under Xvfb: kitty, a VTE
 terminal, xterm, terminology, tmux, GNU screen and mosh, through one list
-of checks and measurements (checks.py), and prints a table of terminals by
-checks, then a table of each kind of figure measured on the way: how fast
-the harness and each terminal saw and passed on a frame and a key while
-steering by sight, and the CPU time kitty and xterm take with the game
-waiting in them and with `sleep` in its place. Figures are printed, never
-passed or failed. A check that finds what a terminal is known to do (mosh
-keeps the game's last frame) is shown, and listed, but does not fail.
+of checks and measurements (steps.py) on one game in each, and a game more
+for each check that needs one of its own (kitty's reset), and prints a
+table of terminals by checks, then a table of each kind of figure measured
+on the way: how fast the harness and each terminal saw and passed on a
+frame and a key while steering by sight, and the CPU time kitty and xterm
+take with the game waiting in them and with `sleep` in its place. Figures
+are printed, never passed or failed. A check that finds what a terminal
+is known to do (mosh keeps the game's last frame) is shown, and listed, but
+does not fail.
 
     /usr/bin/python3 tests/real_terminals/run.py path/to/labirint [TERMINAL...]
 
@@ -20,9 +22,10 @@ import subprocess
 import sys
 
 import waiting
-from checks import CHECKS, STEPS, Failed, Lost, Measure
+from checks import Failed, Lost, first_frame
 from multiplexers import Mosh, Screen, Tmux
 from session import Session
+from steps import CHECKS, STEPS, Check, Measure
 from x_terminals import Kitty, Terminology, Vte, XTerm
 from xserver import Xvfb
 
@@ -32,19 +35,26 @@ TOOLS = ["Xvfb", "xdotool", "kitty", "xterm", "terminology", "tmux", "screen", "
 
 
 def play(terminal, game, failures, notes, known):
-    """Runs every check on one game in `terminal`; returns the row's cells,
-    each its text and whether it passed (None where it does not apply, or
-    where the check found what the terminal is known to do), and the
-    figures measured along the way."""
+    """Runs every check on one game in `terminal`, and each check that needs
+    a game of its own on one more; returns the row's cells, each its text
+    and whether it passed (None where it does not apply, or where the check
+    found what the terminal is known to do), and the figures measured
+    along the way."""
     cells = {}
+    applies = [check for check in CHECKS
+               if check.needs is None or getattr(terminal, check.needs, None)]
+    for check in CHECKS:
+        if check not in applies:
+            cells[check.column] = ("n/a", None)
     session = Session(terminal, game)
     try:
         try:
             session.begin()
         except Exception as error:  # the terminal itself did not come up
             failures.append(f"{terminal.name}: start: {error}{log_tail(session)}")
-            return {check.column: ("not run", False) for check in CHECKS}, {}
-        lost = None
+            cells.update({check.column: ("not run", False) for check in applies})
+            return cells, {}
+        lost = False
         for step in STEPS:
             if isinstance(step, Measure):
                 if getattr(terminal, step.attribute, False) and lost:
@@ -56,33 +66,58 @@ def play(terminal, game, failures, notes, known):
                         notes.append(f"{terminal.name}, {step.what}: {error}")
                 continue
             check = step
-            if check.releases_only and not terminal.reports_releases:
-                cells[check.column] = ("n/a", None)
-            elif lost:
+            if check not in applies or check.own_game:
+                continue
+            if lost:
                 cells[check.column] = ("not run", False)
             elif check.after and cells[check.after][1] is False:
                 cells[check.column] = ("not run", False)
                 failures.append(f"{terminal.name}, {check.column}: not run: it starts where "
                                 f"{check.after} leaves '@', and {check.after} failed")
             else:
-                try:
-                    cells[check.column] = (check.run(session), True)
-                except Failed as failure:
-                    kind, cell = terminal.known.get(check.column, (None, None))
-                    if kind and isinstance(failure, kind):
-                        cells[check.column] = (cell, None)
-                        known.append(f"{terminal.name}, {check.column}: {failure}")
-                    else:
-                        cells[check.column] = (failure.cell, False)
-                        failures.append(f"{terminal.name}, {check.column}: {failure}")
-                        lost = isinstance(failure, Lost)
-                except (waiting.Timeout, subprocess.SubprocessError, OSError, ValueError) as error:
-                    cells[check.column] = ("FAIL", False)
-                    failures.append(f"{terminal.name}, {check.column}: {error}"
-                                    f"{log_tail(session)}")
-                    lost = True
+                cells[check.column], lost = judge(terminal, check, session, failures, known)
             print(f"  {check.column}: {cells[check.column][0]}", flush=True)
-        return cells, session.figures
+        figures = session.figures
+    finally:
+        session.end()
+    for check in applies:
+        if check.own_game:
+            cells[check.column] = own_game(terminal, game, check, failures, known)
+            print(f"  {check.column}: {cells[check.column][0]}", flush=True)
+    return cells, figures
+
+
+def judge(terminal, check, session, failures, known):
+    """Makes one check: its cell, and whether the game was lost by it."""
+    try:
+        return (check.run(session), True), False
+    except Failed as failure:
+        kind, cell = terminal.known.get(check.column, (None, None))
+        if kind and isinstance(failure, kind):
+            known.append(f"{terminal.name}, {check.column}: {failure}")
+            return (cell, None), False
+        failures.append(f"{terminal.name}, {check.column}: {failure}")
+        return (failure.cell, False), isinstance(failure, Lost)
+    except (waiting.Timeout, subprocess.SubprocessError, OSError, ValueError) as error:
+        failures.append(f"{terminal.name}, {check.column}: {error}{log_tail(session)}")
+        return ("FAIL", False), True
+
+
+def own_game(terminal, game, check, failures, known):
+    """Makes `check` on a game of its own, in `terminal` started anew, from
+    the game's first frame on."""
+    session = Session(terminal, game)
+    try:
+        try:
+            session.begin()
+        except Exception as error:  # the terminal itself did not come up
+            failures.append(f"{terminal.name}, {check.column}: start: {error}"
+                            f"{log_tail(session)}")
+            return ("not run", False)
+        start = Check(f"{check.column}, its first frame", first_frame)
+        if judge(terminal, start, session, failures, known)[0][1] is False:
+            return ("not run", False)
+        return judge(terminal, check, session, failures, known)[0]
     finally:
         session.end()
 

@@ -15,8 +15,9 @@ import subprocess
 import processes
 import session
 import waiting
-from xserver import XKeyboard
+from xserver import XKeyboard, xdotool
 
+WHEEL_UP, WHEEL_DOWN = 4, 5  # the X buttons of a turn of the wheel
 # The version a remote control command names: kitty refuses a command from
 # a newer kitty than itself, and get-text has been the same since this one.
 KITTY_PROTOCOL = [0, 20, 0]
@@ -34,6 +35,8 @@ class XTerminal(XKeyboard):
     # Whether the terminal's own CPU time is measured: each terminal that
     # is adds two windows of checks.CPU_WINDOW to the run.
     cpu_measured = False
+    # A window the mouse wheel can be turned over.
+    wheel_over_window = True
 
     @property
     def title(self):
@@ -47,6 +50,19 @@ class XTerminal(XKeyboard):
         self.log = open(os.path.join(folder, "terminal.log"), "w")
         self.process = subprocess.Popen(command, stdin=stdin, stdout=stdout or self.log,
                                         stderr=self.log, env=env, start_new_session=True)
+
+    def turn_wheel(self, *turns):
+        """Turns the mouse wheel over the middle of the window: each turn a
+        button (WHEEL_UP, WHEEL_DOWN) and its clicks, in order. xdotool
+        ends only once the X server has taken its events, so a key typed
+        after them reaches the terminal after them."""
+        geometry = dict(line.split("=", 1) for line in
+                        xdotool("getwindowgeometry", "--shell", str(self.window)).split())
+        command = ["mousemove", "--window", str(self.window), str(int(geometry["WIDTH"]) // 2),
+                   str(int(geometry["HEIGHT"]) // 2)]
+        for button, clicks in turns:
+            command += ["click", "--repeat", str(clicks), "--delay", "20", str(button)]
+        xdotool(*command)
 
     def stop(self):
         self.close_keyboard()
@@ -73,6 +89,9 @@ class Kitty(XTerminal):
     name = "kitty"
     reports_releases = True
     cpu_measured = True
+    # kitty's own "reset the terminal" (clear_terminal reset), bound by
+    # default; it puts the keyboard flags a program pushed back to none.
+    reset_key = "ctrl+shift+Delete"
 
     def start(self, folder, argv):
         self.socket = os.path.join(folder, "kitty.socket")
@@ -131,6 +150,10 @@ class XTerm(XTerminal):
             "-xrm", f"{self.resource}*printFileImmediate: {self.prints}",
             "-xrm", f"{self.resource}*printOptsImmediate: 9",
             "-xrm", f"{self.resource}*VT100.translations: #override <Key>F12: print-immediate()",
+            # Off by default in xterm, on in VTE and kitty: the wheel on the
+            # alternate screen sent as arrow keys, as many users set it for
+            # pagers. A program can turn it off (DECRST 1007).
+            "-xrm", f"{self.resource}*VT100.alternateScroll: true",
             "-e", *argv])
         self.focus(self.title)
 
