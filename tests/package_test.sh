@@ -32,7 +32,9 @@ version=$(dpkg-deb --field "$deb" Version)
 
 # Debian's own parser reads every version of CHANGELOG.md, newest first.
 zcat "$root/fs/usr/share/doc/labirint/changelog.gz" >"$root/changelog"
-parsed=$(dpkg-parsechangelog -l "$root/changelog" --all -S Version | tr '\n' ' ')
+# One stanza for each entry: with -S, --all merges them into the newest.
+parsed=$(dpkg-parsechangelog -l "$root/changelog" --all --format rfc822 |
+    sed -n 's/^Version: //p' | tr '\n' ' ')
 sections=$(sed -n 's/^## \[\([^]]*\)\] - .*/\1/p' "$source/CHANGELOG.md" | tr '\n' ' ')
 [[ $parsed == "$sections" ]] || fail "the changelog's versions '$parsed', CHANGELOG.md's '$sections'"
 [[ ${parsed%% *} == "$version" ]] || fail "the changelog's newest version is not $version"
