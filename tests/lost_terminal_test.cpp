@@ -180,4 +180,29 @@ TEST(DueAnswer, ASilentTerminalIsNotWaitedForOnceItsQuestionIsOld) {
     closeSession(session);
 }
 
+// A terminal that answers at once, and Ctrl-C typed right behind the
+// answer, before the game has read it: the answer must still be read, not
+// thrown away with the queue and then waited for.
+TEST(DueAnswer, CtrlCRightBehindTheAnswerDoesNotLoseIt) {
+    TerminalSession session;
+    startSession(session, gameCommand());
+    ASSERT_GT(session.game, 0);
+    ASSERT_TRUE(
+        waitUntil(session, [&] { return session.output.find("\x1b[c") != std::string::npos; }));
+    type(session, "\x1b[?62;22c\x03");
+    // Seen twice running: a wait that returns at once is no wait for it.
+    bool waitedForAnswer = false;
+    bool waitingBefore = false;
+    ASSERT_TRUE(waitUntil(session, [&] {
+        const bool waiting = inTimedWait(session.game);
+        waitedForAnswer = waitedForAnswer || (waiting && waitingBefore);
+        waitingBefore = waiting;
+        return session.state == JobState::Ended;
+    }));
+    EXPECT_FALSE(waitedForAnswer) << "the game waited for an answer it had been sent";
+    EXPECT_EQ(session.spilledBytes, 0);
+    EXPECT_TRUE(sameSettings(session.before, session.latest));
+    closeSession(session);
+}
+
 } // namespace

@@ -62,6 +62,29 @@ TEST_F(ScreenRepair, CtrlLDrawsTheMazePlainWithTheCursorHiddenAfterAnotherProgra
     EXPECT_FALSE(cursorVisible(session));
 }
 
+// What an earlier program may leave behind (a scroll region, as a killed
+// progress bar does, origin mode, insert mode): a whole frame is drawn over
+// the whole screen all the same, and the changed cells after it overwrite.
+TEST_F(ScreenRepair, CtrlLAndTheMovesAfterItIgnoreAScrollRegionAndInsertMode) {
+    waitForTheStartingRest();
+    writeAsAnotherProgram(session, "\x1b[2;6r\x1b[?6h\x1b[4h");
+    const size_t from = session.output.size();
+    type(session, "\x0c");
+    ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(wholeFrame, from) != npos; }));
+    ASSERT_TRUE(waitUntilParked(session));
+    Frame expected;
+    expected.rows = firstMaze();
+    expected.rows[1][2] = ' ';
+    expected.rows[1][1] = '@';
+    expected.score = 0;
+    EXPECT_EQ(screenLines(session.reader), screenWith(expected, TerminalSize{}));
+    type(session, arrowDown);
+    ASSERT_TRUE(waitUntilParked(session));
+    expected.rows[1][1] = ' ';
+    expected.rows[4][1] = '@';
+    EXPECT_EQ(screenLines(session.reader), screenWith(expected, TerminalSize{}));
+}
+
 // A reset (tmux's send-keys -R, kitty's Ctrl+Shift+Delete) leaves the
 // terminal on the user's screen, as written here: the screen left without
 // a cursor put back, then the reset. The redraw takes the game's again, by

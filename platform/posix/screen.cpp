@@ -28,7 +28,11 @@ const char backOnScreen[] = "\x1b[?1047h";
 const char backOnScreenBy1049[] = "\x1b[?1049h";
 constexpr int modeUnknown = 0;
 bool switchBy1049 = false;
-const char defaultAttributes[] = "\x1b[0m";
+// What a frame's cells rely on, whatever an earlier program left: default
+// attributes; no scroll region and no origin mode, or a frame's line ends
+// would scroll inside the region and its cursor moves count from its top;
+// and replace, not insert, so that changed cells overwrite their old ones.
+const char plainCells[] = "\x1b[0m\x1b[?6l\x1b[r\x1b[4l";
 // A frame cut short on its way out (Ctrl-C drops what is queued) may have
 // turned synchronized output on: it is turned off before anything else.
 const char leaveScreen[] = "\x1b[?2026l\x1b[?25h\x1b[?1049l";
@@ -59,7 +63,7 @@ void putModesBefore(std::string& frameBytes) {
     if (screenShown) {
         modes.append(switchBy1049 ? backOnScreenBy1049 : backOnScreen);
     }
-    modes.append(defaultAttributes);
+    modes.append(plainCells);
     modes.append(hideCursor);
     appendKeyboardModes(modes);
     frameBytes.insert(0, modes);
@@ -154,10 +158,10 @@ void writeKept(const std::string& frame) {
         return;
     }
     for (size_t start = 0; start < frame.size();) {
-        const size_t end = frame.find('\n', start);
-        const size_t stop = end == std::string::npos ? frame.size() : end;
+        const size_t lineEnd = frame.find('\n', start);
+        const size_t stop = lineEnd == std::string::npos ? frame.size() : lineEnd;
         writeAll(frame.data() + start, stop - start);
-        if (end != std::string::npos) {
+        if (lineEnd != std::string::npos) {
             writeAll("\r\n", 2);
         }
         start = stop + 1;

@@ -134,7 +134,9 @@ void takeTerminal() {
         // gets, and this one setting covers every line end the game writes.
         termios game = original;
         game.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        game.c_lflag |= ISIG;
+        // NOFLSH: Ctrl-C must not throw away what is queued, or an answer
+        // the terminal already sent would be lost and waited for.
+        game.c_lflag |= ISIG | NOFLSH;
         game.c_iflag &= ~static_cast<tcflag_t>(IXON);
         game.c_oflag |= OPOST | ONLCR;
         giveSignalKeys(game);
