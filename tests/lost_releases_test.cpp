@@ -90,4 +90,28 @@ TEST_F(LostReleases, APressOfAnArrowTakenAsHeldMakesArrowsTaps) {
     EXPECT_EQ(count(push), 1U);
 }
 
+// Another arrow pressed while Up is taken as held: the game asks whether
+// releases still come. A terminal that forgot says flags 0, and the press
+// counts as a tap; one that still reports them says 2, and Up holds on.
+TEST_F(LostReleases, APressOfAnotherArrowAsksAndATerminalThatForgotGetsATap) {
+    const size_t from = session.output.size();
+    type(session, arrowRight);
+    ASSERT_TRUE(waitUntil(session, [&] { return session.output.find("\x1b[?u", from) != npos; }));
+    type(session, "\x1b[?0u");
+    stillAt(1, 26);
+    type(session, arrowDown);
+    stillAt(4, 26);
+}
+
+TEST_F(LostReleases, APressOfAnotherArrowAsksAndHeldArrowsStayHeldWhereReleasesCome) {
+    const size_t from = session.output.size();
+    type(session, arrowRight);
+    ASSERT_TRUE(waitUntil(session, [&] { return session.output.find("\x1b[?u", from) != npos; }));
+    type(session, "\x1b[?2u");
+    stillAt(1, 1);
+    type(session, released(arrowUp));
+    stillAt(1, 26);
+    EXPECT_EQ(count(push), 1U);
+}
+
 } // namespace

@@ -7,8 +7,9 @@
 // which arrows are down, as on a console; losing the focus then releases
 // them all, since a release in another window is never reported. A terminal
 // may forget the mode (kitty's own reset does): a whole frame sets it
-// again and asks, and a press of an arrow still taken as down, with no
-// release between, shows the releases have stopped.
+// again and asks, a press of an arrow still taken as down, with no release
+// between, shows the releases have stopped, and a press of another arrow
+// asks the terminal whether they still come.
 #include "key_state.h"
 #include "platform.h"
 #include "posix.h"
@@ -66,6 +67,41 @@ void distrustReleases() {
     forgetScreen();
 }
 
+// A press of one arrow while another is taken as down is what a player who
+// holds one arrow and taps another does; it is also all a terminal that
+// stopped reporting releases shows, once a second arrow is pressed. Its
+// flags tell which: asked once, and until the answer the press counts as
+// the terminal reports it.
+volatile sig_atomic_t verifying = 0;
+Key lastPressed = Key::Up;
+
+bool anotherDown(Key key) {
+    for (const Key other : {Key::Up, Key::Down, Key::Left, Key::Right}) {
+        if (other != key && isDown(other)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void askWhetherReleasesStillCome() {
+    if (!verifying) {
+        verifying = 1;
+        noteQuestionSent();
+        writeAll(askFlags, sizeof askFlags - 1);
+    }
+}
+
+// Releases have stopped: the arrows taken as down are not, and the last one
+// pressed counts as the tap it was.
+void takeFlagsAnswer(int flags) {
+    verifying = 0;
+    if ((flags & reportsEventTypes) == 0) {
+        distrustReleases();
+        notePress(lastPressed);
+    }
+}
+
 } // namespace
 
 void posix::takeKey(const Input& event) {
@@ -78,6 +114,12 @@ void posix::takeKey(const Input& event) {
             distrustReleases();
         }
         repeated[arrow] = event.kind == InputKind::Repeat;
+        if (protocol == Confirmed && event.kind == InputKind::Press && anotherDown(event.key)) {
+            askWhetherReleasesStillCome();
+        }
+        if (event.kind == InputKind::Press) {
+            lastPressed = event.key;
+        }
         if (protocol == Confirmed) {
             noteDown(event.key);
         } else {
@@ -95,6 +137,8 @@ void posix::takeKey(const Input& event) {
             writeAll(askFlags, sizeof askFlags - 1);
         } else if (protocol == Checking) {
             protocol = (event.flags & reportsEventTypes) != 0 ? Confirmed : Refused;
+        } else if (protocol == Confirmed && verifying) {
+            takeFlagsAnswer(event.flags);
         }
         break;
     case InputKind::DeviceAttributes:
