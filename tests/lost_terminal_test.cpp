@@ -153,6 +153,21 @@ TEST(DueAnswer, AnAnswerStillOnItsWayAtCtrlCIsNotLeftForTheShell) {
     closeSession(session);
 }
 
+// Until the game ends: was it seen waiting with a timeout, as for an
+// answer, twice running? A wait that returns at once is no such wait.
+bool seenWaitingUntilItEnds(TerminalSession& session) {
+    bool seen = false;
+    bool waitingBefore = false;
+    const bool ended = waitUntil(session, [&] {
+        const bool waiting = inTimedWait(session.game);
+        seen = seen || (waiting && waitingBefore);
+        waitingBefore = waiting;
+        return session.state == JobState::Ended;
+    });
+    EXPECT_TRUE(ended) << "the game did not end";
+    return seen;
+}
+
 // A terminal that never answers (the harness answers nothing): once its
 // question is a second old no answer is coming, and Ctrl-C ends the game
 // without a wait for one.
@@ -169,12 +184,7 @@ TEST(DueAnswer, ASilentTerminalIsNotWaitedForOnceItsQuestionIsOld) {
         return std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(1100);
     }));
     type(session, "\x03");
-    bool waitedForAnswer = false;
-    ASSERT_TRUE(waitUntil(session, [&] {
-        waitedForAnswer = waitedForAnswer || inTimedWait(session.game);
-        return session.state == JobState::Ended;
-    }));
-    EXPECT_FALSE(waitedForAnswer) << "the game waited for an answer long overdue";
+    EXPECT_FALSE(seenWaitingUntilItEnds(session)) << "the game waited for an answer long overdue";
     EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGINT);
     EXPECT_TRUE(sameSettings(session.before, session.latest));
     closeSession(session);
@@ -190,16 +200,8 @@ TEST(DueAnswer, CtrlCRightBehindTheAnswerDoesNotLoseIt) {
     ASSERT_TRUE(
         waitUntil(session, [&] { return session.output.find("\x1b[c") != std::string::npos; }));
     type(session, "\x1b[?62;22c\x03");
-    // Seen twice running: a wait that returns at once is no wait for it.
-    bool waitedForAnswer = false;
-    bool waitingBefore = false;
-    ASSERT_TRUE(waitUntil(session, [&] {
-        const bool waiting = inTimedWait(session.game);
-        waitedForAnswer = waitedForAnswer || (waiting && waitingBefore);
-        waitingBefore = waiting;
-        return session.state == JobState::Ended;
-    }));
-    EXPECT_FALSE(waitedForAnswer) << "the game waited for an answer it had been sent";
+    EXPECT_FALSE(seenWaitingUntilItEnds(session))
+        << "the game waited for an answer it had been sent";
     EXPECT_EQ(session.spilledBytes, 0);
     EXPECT_TRUE(sameSettings(session.before, session.latest));
     closeSession(session);

@@ -15,7 +15,9 @@
 #include "posix.h"
 #include "terminal_input.h"
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -76,12 +78,9 @@ volatile sig_atomic_t verifying = 0;
 Key lastPressed = Key::Up;
 
 bool anotherDown(Key key) {
-    for (const Key other : {Key::Up, Key::Down, Key::Left, Key::Right}) {
-        if (other != key && isDown(other)) {
-            return true;
-        }
-    }
-    return false;
+    const Key arrows[] = {Key::Up, Key::Down, Key::Left, Key::Right};
+    return std::any_of(std::begin(arrows), std::end(arrows),
+                       [key](Key other) { return other != key && isDown(other); });
 }
 
 void askWhetherReleasesStillCome() {
