@@ -84,6 +84,15 @@ labirint_debian_changelog("${CPACK_LABIRINT_SOURCE_DIR}/CHANGELOG.md" "${CPACK_P
 file(WRITE "${doc}/changelog" "${changelog}")
 execute_process(COMMAND gzip -9nf "${doc}/changelog" COMMAND_ERROR_IS_FATAL ANY)
 
+# lintian takes any position-independent program that names no library for
+# a shared library that forgot its own: a static-pie game needs none.
+if(CPACK_LABIRINT_STATIC_PIE)
+    file(WRITE "${usr}/share/lintian/overrides/${CPACK_PACKAGE_NAME}"
+"# Linked as static-pie: a program that needs no shared library.
+${CPACK_PACKAGE_NAME}: shared-library-lacks-prerequisites [usr/games/labirint]
+")
+endif()
+
 # Every mode set here, not left to the umask of whoever packs: 0755 for
 # folders and the game, 0644 for the rest, so that the same commit packs to
 # the same bytes under umask 002 as under 022.

@@ -209,7 +209,7 @@ TEST_F(JobControl, FgOfTheRunningBackgroundGameShowsIt) {
 
 TEST_F(JobControl, AHangupIgnoredByWhoeverStartedItStaysIgnored) {
     // nohup labirint
-    startSession(session, {"/bin/sh", "-c", "trap '' HUP; exec \"$0\"", game[0]});
+    startSession(session, gameInShell("/bin/sh", R"(trap '' HUP; exec "$0" "$@")"));
     ASSERT_GT(session.game, 0);
     waitForTheStartingRest();
     kill(session.game, SIGHUP);

@@ -100,9 +100,9 @@ TEST(BrokenPipe, AClosedOutputEndsTheGameWithAMessageAndTheTerminalBack) {
     // labirint | head -n 3: the game's frames go into a pipe whose reader
     // leaves after three lines; the keys still come from the terminal.
     TerminalSession session;
-    startSession(session,
-                 {"/bin/bash", "-c", R"("$0" | head -n 3 >/dev/null; exit "${PIPESTATUS[0]}")",
-                  gameCommand()[0]});
+    startSession(
+        session,
+        gameInShell("/bin/bash", R"("$0" "$@" | head -n 3 >/dev/null; exit "${PIPESTATUS[0]}")"));
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));
     EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 1)
         << "status " << session.status;
@@ -119,7 +119,7 @@ TEST(BrokenPipe, AClosedOutputEndsTheGameWithAMessageAndTheTerminalBack) {
 // more, ends with a message and gives the terminal back.
 TEST(EndedInput, TheGameStepsLeftOnceThenEndsWithAMessage) {
     TerminalSession session;
-    startSession(session, {"/bin/sh", "-c", R"(exec "$0" </dev/null)", gameCommand()[0]});
+    startSession(session, gameInShell("/bin/sh", R"(exec "$0" "$@" </dev/null)"));
     ASSERT_GT(session.game, 0);
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));
     ASSERT_TRUE(WIFEXITED(session.status)) << "status " << session.status;

@@ -101,8 +101,8 @@ TEST(HungUp, AGameWhoseTerminalIsGoneEndsWithoutSpinning) {
     // tracer that never finishes once the terminal has hung up; the sanitizer
     // build checks for leaks in every other test.
     startSession(session,
-                 {"/bin/sh", "-c", "trap '' HUP; export ASAN_OPTIONS=detect_leaks=0; exec \"$0\"",
-                  gameCommand()[0]});
+                 gameInShell("/bin/sh",
+                             R"(trap '' HUP; export ASAN_OPTIONS=detect_leaks=0; exec "$0" "$@")"));
     ASSERT_GT(session.game, 0);
     ASSERT_TRUE(waitUntilParked(session));
     const pid_t game = session.game;

@@ -165,7 +165,11 @@ struct Finished {
 Finished runWithArguments(const std::string& arguments) {
     // Standard error goes to the pipe first, so that the arguments may send
     // standard output elsewhere.
-    const std::string command = "'" + game[0] + "' 2>&1 " + arguments + " </dev/null";
+    std::string command;
+    for (const std::string& word : game) {
+        command += "'" + word + "' ";
+    }
+    command += "2>&1 " + arguments + " </dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     Finished run = {-1, ""};
     if (pipe == nullptr) {

@@ -6,7 +6,9 @@
 # zip) and Linux (LF in the tarball), the man page passes mandoc's lint,
 # lintian passes the .deb, and the source archive builds and runs its tests
 # with the README's commands in a folder of its own, as on a machine with
-# GoogleTest's sources but not its libraries.
+# GoogleTest's sources but not its libraries. The arm64 tarball and .deb are
+# checked the same way, their game run under qemu-aarch64: a static arm64
+# program, and a package that is the amd64 one but for the game.
 # The whole pseudo-terminal suite has run on each build by then (.ci/run's
 # other stages): a packaged binary plays a smoke set of it, start, steering,
 # a won game and every way out, which is what packing could break.
@@ -30,8 +32,10 @@ play_test=$PWD/build/default/tests/labirint_play_test
 smoke='Play.*:EveryWay/*'
 wine_smoke='Play.FirstFrame*:Play.OneTap*:Play.AWholeGame*:Play.CtrlC*'
 linux=labirint-$version-linux-x86_64
+arm64=labirint-$version-linux-arm64
 windows=labirint-$version-windows-x86_64
 deb=labirint_${version}_amd64.deb
+arm64_deb=labirint_${version}_arm64.deb
 source=labirint-$version
 
 work=$(mktemp -d)
@@ -67,6 +71,15 @@ check_lf() { # file source
     if grep -q $'\r' "$1"; then fail "$1 has a CR"; fi
     cmp "$1" "$2" || fail "$1 is not $2"
 }
+# lintian -I: no error, no warning, and no note on hardening.
+check_lintian() { # deb
+    local lint
+    lint=$(lintian -I "$1" 2>&1) || { echo "$lint"; fail "lintian on $1"; }
+    lint=$(grep -v "^running with root privileges" <<<"$lint" || true)
+    [[ -n $lint ]] && echo "$lint"
+    if grep -E "^[EW]: |hardening" <<<"$lint"; then fail "lintian on $1"; fi
+    echo "lintian -I $(basename "$1"): no error, no warning, no hardening note"
+}
 
 if [[ -n $other_dist ]]; then
     echo "== dist/ and $other_dist: the same bytes"
@@ -79,8 +92,9 @@ fi
 
 echo "== SHA256SUMS"
 (cd dist && sha256sum -c SHA256SUMS) || fail "SHA256SUMS"
-same_list "SHA256SUMS" "$(awk '{print $2}' dist/SHA256SUMS)" "$linux.tar.gz" "$windows.zip" "$deb" "$source.tar.gz"
-same_list "dist/" "$(ls dist)" "$linux.tar.gz" "$windows.zip" "$deb" "$source.tar.gz" SHA256SUMS
+downloads=("$linux.tar.gz" "$arm64.tar.gz" "$windows.zip" "$deb" "$arm64_deb" "$source.tar.gz")
+same_list "SHA256SUMS" "$(awk '{print $2}' dist/SHA256SUMS)" "${downloads[@]}"
+same_list "dist/" "$(ls dist)" "${downloads[@]}" SHA256SUMS
 
 echo "== $linux.tar.gz: a static binary that plays"
 same_list "$linux.tar.gz" "$(tar -tzf "dist/$linux.tar.gz")" \
@@ -107,11 +121,7 @@ LABIRINT_GAME=$game "$play_test" --gtest_brief=1 --gtest_filter="$smoke" ||
 
 echo "== $deb: lintian, and the unpacked package plays"
 dpkg-deb -c "dist/$deb" | awk '{ print $1, $6 }' | check_modes "$deb" "^\./usr/games/labirint$"
-lint=$(lintian -I "dist/$deb" 2>&1) || { echo "$lint"; fail "lintian"; }
-lint=$(grep -v "^running with root privileges" <<<"$lint" || true)
-[[ -n $lint ]] && echo "$lint"
-if grep -E "^[EW]: |hardening" <<<"$lint"; then fail "lintian"; fi
-echo "lintian -I: no error, no warning, no hardening note"
+check_lintian "dist/$deb"
 [[ $(dpkg-deb --field "dist/$deb" Version) == "$version" ]] || fail "the package's version"
 [[ $(dpkg-deb --field "dist/$deb" Section) == games ]] || fail "the package's section"
 dpkg-deb -x "dist/$deb" "$work/root"
@@ -129,6 +139,52 @@ diff <(sed -n '/^Permission/,$p' LICENSE) <(sed -n '/^Permission/,$p' "$work/ter
 [[ $("$game" --version) == "labirint $version" ]] || fail "the packaged game's --version"
 LABIRINT_GAME=$game "$play_test" --gtest_brief=1 --gtest_filter="$smoke" ||
     fail "the packaged game in the pty tests"
+
+# The arm64 game runs here under qemu-aarch64, found before env -i empties PATH.
+qemu=$(command -v qemu-aarch64) || fail "qemu-aarch64 is missing (Debian: qemu-user)"
+arm64_smoke=$wine_smoke
+
+echo "== $arm64.tar.gz: a static arm64 binary that plays under qemu"
+same_list "$arm64.tar.gz" "$(tar -tzf "dist/$arm64.tar.gz")" \
+    "$arm64/" "$arm64/labirint" "$arm64/labirint.6" "$arm64/README.txt" "$arm64/LICENSE.txt"
+tar -tvzf "dist/$arm64.tar.gz" | awk '{ print $1, $6 }' | check_modes "$arm64.tar.gz" "/labirint$"
+tar -xzf "dist/$arm64.tar.gz" -C "$work"
+check_lf "$work/$arm64/README.txt" docs/player-guide.txt
+check_lf "$work/$arm64/LICENSE.txt" LICENSE
+cmp "$work/$arm64/labirint.6" "$work/$linux/labirint.6" || fail "the arm64 man page is not the x86_64 one"
+echo "README.txt and LICENSE.txt with LF line ends, and the man page checked above"
+game=$work/$arm64/labirint
+file "$game"
+# Linked as static-pie: static, and placed anywhere in memory like a PIE.
+file -b "$game" | grep -q "ELF 64-bit LSB pie executable, ARM aarch64, .*static-pie linked.*, stripped" ||
+    fail "not a stripped static aarch64 binary"
+readelf -d "$game" | grep -q "(NEEDED)" && fail "the arm64 binary names shared libraries"
+answer=$(env -i "$qemu" "$game" --version) || fail "--version under env -i and qemu"
+[[ $answer == "labirint $version" ]] || fail "--version under env -i and qemu said '$answer'"
+echo "env -i qemu-aarch64 $arm64/labirint --version: $answer"
+LABIRINT_GAME="$qemu $game" "$play_test" --gtest_brief=1 --gtest_filter="$arm64_smoke" ||
+    fail "the arm64 binary in the pty tests under qemu"
+
+echo "== $arm64_deb: lintian, and unpacked it is the amd64 package but for the game"
+dpkg-deb -c "dist/$arm64_deb" | awk '{ print $1, $6 }' | check_modes "$arm64_deb" "^\./usr/games/labirint$"
+check_lintian "dist/$arm64_deb"
+[[ $(dpkg-deb --field "dist/$arm64_deb" Architecture) == arm64 ]] || fail "the arm64 package's architecture"
+[[ $(dpkg-deb --field "dist/$arm64_deb" Version) == "$version" ]] || fail "the arm64 package's version"
+[[ -z $(dpkg-deb --field "dist/$arm64_deb" Depends) ]] || fail "the static game's package has Depends"
+dpkg-deb -x "dist/$arm64_deb" "$work/root-arm64"
+# Every file but the game, and the lintian override that explains it, is
+# the amd64 package's.
+others() { (cd "$1" && find . -type f ! -path ./usr/games/labirint ! -path "./usr/share/lintian/*" | sort); }
+same_list "$arm64_deb" "$(others "$work/root-arm64")" $(others "$work/root")
+for file in $(others "$work/root"); do
+    cmp "$work/root/$file" "$work/root-arm64/$file" || fail "$file differs between the packages"
+done
+game=$work/root-arm64/usr/games/labirint
+file -b "$game" | grep -q "ARM aarch64, .*static-pie linked.*, stripped" ||
+    fail "the arm64 package's game: $(file -b "$game")"
+answer=$(env -i "$qemu" "$game" --version) || fail "the arm64 package's game under qemu"
+[[ $answer == "labirint $version" ]] || fail "the arm64 package's --version said '$answer'"
+echo "Architecture arm64, no Depends, the amd64 package's files, and $answer under qemu"
 
 echo "== $windows.zip: the .exe plays under Wine"
 same_list "$windows.zip" "$(unzip -Z1 "dist/$windows.zip")" \

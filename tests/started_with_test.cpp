@@ -24,7 +24,7 @@ const std::string noTerm =
 
 struct Start {
     const char* name;
-    const char* command; // run by bash, with the game as $0
+    const char* command; // run by bash, which starts the game as "$0" "$@"
     const std::string* message;
     bool drawsTheMaze; // on the terminal, before the message
 };
@@ -43,7 +43,7 @@ class StartedWith : public ::testing::TestWithParam<Start> {
 
 TEST_P(StartedWith, TheGameEndsWithAMessageAndTheTerminalAsItWas) {
     const Start& start = GetParam();
-    startSession(session, {"/bin/bash", "-c", start.command, gameCommand()[0]});
+    startSession(session, gameInShell("/bin/bash", start.command));
     ASSERT_GT(session.game, 0);
     ASSERT_TRUE(waitForJobState(session, JobState::Ended)) << "still playing";
     ASSERT_TRUE(WIFEXITED(session.status)) << "status " << session.status;
@@ -68,14 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
     EveryWay, StartedWith,
     ::testing::Values(
         // As with `< /dev/null`: no keyboard, so once "@" stands nothing can change.
-        Start{"ClosedInput", R"(exec "$0" <&-)", &endedInput, true},
+        Start{"ClosedInput", R"(exec "$0" "$@" <&-)", &endedInput, true},
         // Nowhere to draw: as with a closed pipe.
-        Start{"ClosedOutput", R"(exec "$0" >&-)", &closedOutput, false},
-        Start{"ClosedInputAndOutput", R"(exec "$0" <&- >&-)", &closedOutput, false},
-        Start{"DumbTerminal", R"(TERM=dumb exec "$0")", &dumb, false},
-        Start{"DumbTerminalNoKeyboard", R"(TERM=dumb exec "$0" </dev/null)", &dumb, false},
-        Start{"NoTerm", R"(unset TERM; exec "$0")", &noTerm, false},
-        Start{"EmptyTerm", R"(TERM= exec "$0")", &noTerm, false}),
+        Start{"ClosedOutput", R"(exec "$0" "$@" >&-)", &closedOutput, false},
+        Start{"ClosedInputAndOutput", R"(exec "$0" "$@" <&- >&-)", &closedOutput, false},
+        Start{"DumbTerminal", R"(TERM=dumb exec "$0" "$@")", &dumb, false},
+        Start{"DumbTerminalNoKeyboard", R"(TERM=dumb exec "$0" "$@" </dev/null)", &dumb, false},
+        Start{"NoTerm", R"(unset TERM; exec "$0" "$@")", &noTerm, false},
+        Start{"EmptyTerm", R"(TERM= exec "$0" "$@")", &noTerm, false}),
     [](const ::testing::TestParamInfo<Start>& tested) { return std::string(tested.param.name); });
 
 // Only a terminal's kind matters: frames that go to a pipe are plain lines,
@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DumbTerminal, FramesIntoAPipeArePlainAsEver) {
     TerminalSession session;
     startSession(session,
-                 {"/bin/bash", "-c", R"(TERM=dumb "$0" </dev/null | cat; exit "${PIPESTATUS[0]}")",
-                  gameCommand()[0]});
+                 gameInShell("/bin/bash",
+                             R"(TERM=dumb "$0" "$@" </dev/null | cat; exit "${PIPESTATUS[0]}")"));
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));
     EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 1)
         << "status " << session.status;
@@ -98,7 +98,7 @@ TEST(DumbTerminal, FramesIntoAPipeArePlainAsEver) {
 // stands in for it, and Ctrl-C gives the terminal back.
 TEST(ClosedErrorOutput, TheGamePlaysAndCtrlCGivesTheTerminalBack) {
     TerminalSession session;
-    startSession(session, {"/bin/bash", "-c", R"(exec "$0" 2>&-)", gameCommand()[0]});
+    startSession(session, gameInShell("/bin/bash", R"(exec "$0" "$@" 2>&-)"));
     ASSERT_GT(session.game, 0);
     ASSERT_TRUE(waitUntilParked(session));
     const size_t from = session.reader.frames.size();

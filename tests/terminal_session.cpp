@@ -251,3 +251,10 @@ std::vector<std::string> gameCommand() {
     }
     return words;
 }
+
+std::vector<std::string> gameInShell(const char* shell, const std::string& script) {
+    std::vector<std::string> argv = {shell, "-c", script};
+    const std::vector<std::string> game = gameCommand();
+    argv.insert(argv.end(), game.begin(), game.end());
+    return argv;
+}

@@ -90,6 +90,10 @@ bool backOnUserScreen(const TerminalSession& session);
 // The game to play: the binary built beside these tests, or the command in
 // LABIRINT_GAME, such as "wine build/windows/labirint.exe".
 std::vector<std::string> gameCommand();
+// The arguments that run `script` in `shell` with the game's command as its
+// words: "$0" the first, "$@" the rest, so a script starts the game with
+// `"$0" "$@"`, emulator and all.
+std::vector<std::string> gameInShell(const char* shell, const std::string& script);
 
 // Arrow keys as a terminal sends them.
 extern const char* const arrowUp;
