@@ -1,0 +1,69 @@
+// The calls into the page: its terminal (xterm.js), which the page makes
+// and fits to its box before the game starts, and the promise the game
+// sleeps on while nothing can change.
+#include "web.h"
+
+#include <emscripten.h>
+
+namespace {
+
+// The bytes go as they are: the terminal decodes UTF-8 itself.
+EM_JS(void, writeBytes, (const char* bytes, int count),
+      { Module.terminal.write(HEAPU8.slice(bytes, bytes + count)); });
+EM_JS(int, terminalColumns, (), { return Module.terminal.cols; });
+EM_JS(int, terminalRows, (), { return Module.terminal.rows; });
+EM_JS(void, fitTerminal, (), { Module.fitTerminal(); });
+EM_JS(void, gameEnded, (), { Module.offerNewGame(); });
+
+// No timer: only wakeSleeper() settles the promise.
+EM_ASYNC_JS(void, sleepOnPromise, (),
+            { await new Promise(function(resolve) { Module.wakeSleeper = resolve; }); });
+EM_JS(void, wakeSleeper, (), {
+    var wake = Module.wakeSleeper;
+    Module.wakeSleeper = null;
+    if (wake) {
+        wake();
+    }
+});
+
+bool ended = false;
+
+} // namespace
+
+namespace platform::web {
+
+void writeToPage(const std::string& bytes) {
+    writeBytes(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+int pageColumns() {
+    return terminalColumns();
+}
+
+int pageLines() {
+    return terminalRows();
+}
+
+void fitPage() {
+    fitTerminal();
+}
+
+void offerNewGame() {
+    if (!ended) {
+        ended = true;
+        gameEnded();
+    }
+}
+
+// A wake while the game is not asleep is lost, and need not be kept: the
+// game looks at what changed before each sleep, and the page's events run
+// only while it sleeps.
+void sleepUntilWoken() {
+    sleepOnPromise();
+}
+
+void wakeGame() {
+    wakeSleeper();
+}
+
+} // namespace platform::web

@@ -1,0 +1,81 @@
+// The screen in a page: the page's terminal, drawn on as on any terminal,
+// with the same frames of changed cells. The game draws on the terminal's
+// alternate screen; at the end the won frame is written again on the main
+// one, where it stays on the page.
+#include "frame_update.h"
+#include "platform.h"
+#include "web.h"
+
+namespace platform {
+namespace {
+
+const char enterScreen[] = "\x1b[?1049h\x1b[?25l";
+const char leaveScreen[] = "\x1b[?1049l";
+
+bool screenShown = false;
+bool screenKnown = false;
+std::string lastFrame;
+std::string bytes;  // the next write, kept to reuse its memory
+std::string fitted; // the frame cut to the terminal
+
+void draw(const std::string& frame, const char* prompt) {
+    composeFrameUpdate(lastFrame, screenKnown, frame, prompt, bytes, web::pageLines());
+    if (!bytes.empty()) {
+        web::writeToPage(bytes);
+    }
+    screenKnown = true;
+}
+
+} // namespace
+
+void web::forgetScreen() {
+    screenKnown = false;
+}
+
+bool web::screenForgotten() {
+    return !screenKnown;
+}
+
+// The frame and the prompt cut to the terminal together, so that neither
+// wraps in a page made too small for them at the final prompt.
+void web::showPrompt(const char* prompt) {
+    std::string shown = lastFrame;
+    shown.append(prompt).push_back('\n');
+    fitFrame(shown, pageColumns(), pageLines(), fitted);
+    composeFrameUpdate("", false, fitted, "", bytes, pageLines());
+    writeToPage(bytes);
+    screenKnown = true;
+}
+
+void begin() {
+    web::startListening();
+    web::fitPage();
+    web::writeToPage(enterScreen);
+    screenShown = true;
+    screenKnown = false;
+}
+
+void end() {
+    if (screenShown) {
+        web::writeToPage(leaveScreen);
+        screenShown = false;
+    }
+    web::offerNewGame();
+}
+
+void keepLastFrame() {
+    web::writeToPage(lastFrame);
+}
+
+bool screenHolds(int columns, int lines) {
+    return web::pageColumns() >= columns && web::pageLines() >= lines;
+}
+
+bool showFrame(const std::string& frame) {
+    fitFrame(frame, web::pageColumns(), web::pageLines(), fitted);
+    draw(fitted, "");
+    lastFrame.swap(fitted);
+    return true;
+}
+
+} // namespace platform

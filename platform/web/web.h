@@ -1,0 +1,46 @@
+// What the browser files of the platform share. The page file holds the
+// calls into the page's JavaScript (its terminal, its layout); the screen
+// file, what is shown; the keyboard file, the keys, swipes and focus the
+// page reports, and the waits of the frame loop; the swipe file, what a
+// touch means.
+#pragma once
+
+#include "platform.h"
+
+#include <string>
+
+namespace platform::web {
+
+// page.cpp. The page's terminal, made and fitted to its box by the page.
+void writeToPage(const std::string& bytes);
+int pageColumns();
+int pageLines();
+// Fits the terminal to its box again, after the window changed.
+void fitPage();
+// The game has ended: the page offers a new one.
+void offerNewGame();
+// Sleeps, with no timer, until wakeGame(). A wake that comes while the game
+// is not sleeping is kept for the next sleep.
+void sleepUntilWoken();
+void wakeGame();
+
+// screen.cpp.
+// The next frame is drawn whole, after the size changed.
+void forgetScreen();
+bool screenForgotten();
+// Shows the last frame again, whole, with `prompt` under it.
+void showPrompt(const char* prompt);
+
+// keyboard.cpp. From now on the page's events reach the game.
+void startListening();
+
+// swipe.cpp. The arrow a swipe from (x0, y0) to (x1, y1), in CSS pixels,
+// stands for: the axis it moved most along. False when it moved too little
+// to be a swipe (a tap) or as much along both axes.
+bool arrowForSwipe(double x0, double y0, double x1, double y1, Key& arrow);
+// The arrow a KeyboardEvent.key names, if any.
+bool arrowForKeyName(const char* name, Key& arrow);
+// True for a key that is no key to the user alone: Shift, Control, ...
+bool isModifierName(const char* name);
+
+} // namespace platform::web

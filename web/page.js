@@ -1,0 +1,55 @@
+// The page around the game: it makes the terminal the game draws on, fits
+// it to its box, and offers a new game once the game has ended. The game
+// (labirint.js) finds all three on Module.
+'use strict';
+
+// What the game needs: 28 columns by 11 lines. The font is the largest that
+// fits them in the box, down to a size still legible; a box too small even
+// then gets fewer cells, and the game its too-small notice.
+const gameColumns = 28;
+const gameLines = 11;
+const largestFont = 32;
+const smallestFont = 10;
+
+const box = document.getElementById('terminal');
+const terminal = new Terminal({
+  convertEol: true, // the game ends its lines with '\n' alone, as ONLCR allows
+  cursorBlink: false,
+  disableStdin: true,
+  scrollback: 0,
+  fontSize: largestFont,
+});
+const fitter = new FitAddon.FitAddon();
+terminal.loadAddon(fitter);
+terminal.open(box);
+// Taps on the maze are swipes, not a request for the phone's keyboard.
+terminal.textarea.setAttribute('inputmode', 'none');
+
+function fitTerminal() {
+  let proposed;
+  for (let size = largestFont; size >= smallestFont; --size) {
+    terminal.options.fontSize = size;
+    proposed = fitter.proposeDimensions();
+    if (!proposed || (proposed.cols >= gameColumns && proposed.rows >= gameLines)) {
+      break;
+    }
+  }
+  const columns = proposed ? Math.min(proposed.cols, gameColumns) : gameColumns;
+  const lines = proposed ? Math.min(proposed.rows, gameLines) : gameLines;
+  if (columns !== terminal.cols || lines !== terminal.rows) {
+    terminal.resize(Math.max(columns, 1), Math.max(lines, 1));
+  }
+}
+
+// A game's state lives in the module, so a new game is a new page.
+const newGame = document.getElementById('new-game');
+newGame.addEventListener('click', () => location.reload());
+
+var Module = {
+  terminal: terminal,
+  fitTerminal: fitTerminal,
+  offerNewGame: function () {
+    newGame.hidden = false;
+    newGame.focus();
+  },
+};
