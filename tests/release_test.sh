@@ -8,7 +8,8 @@
 # with the README's commands in a folder of its own, as on a machine with
 # GoogleTest's sources but not its libraries. The arm64 tarball and .deb are
 # checked the same way, their game run under qemu-aarch64: a static arm64
-# program, and a package that is the amd64 one but for the game.
+# program, and a package that is the amd64 one but for the game. The web zip
+# is unpacked and its page played in Chromium.
 # The whole pseudo-terminal suite has run on each build by then (.ci/run's
 # other stages): a packaged binary plays a smoke set of it, start, steering,
 # a won game and every way out, which is what packing could break.
@@ -31,9 +32,11 @@ cmake --build --preset default -j2 --target labirint_play_test >/dev/null
 play_test=$PWD/build/default/tests/labirint_play_test
 smoke='Play.*:EveryWay/*'
 wine_smoke='Play.FirstFrame*:Play.OneTap*:Play.AWholeGame*:Play.CtrlC*'
+web_smoke='first frame|won'
 linux=labirint-$version-linux-x86_64
 arm64=labirint-$version-linux-arm64
 windows=labirint-$version-windows-x86_64
+web=labirint-$version-web
 deb=labirint_${version}_amd64.deb
 arm64_deb=labirint_${version}_arm64.deb
 source=labirint-$version
@@ -92,7 +95,7 @@ fi
 
 echo "== SHA256SUMS"
 (cd dist && sha256sum -c SHA256SUMS) || fail "SHA256SUMS"
-downloads=("$linux.tar.gz" "$arm64.tar.gz" "$windows.zip" "$deb" "$arm64_deb" "$source.tar.gz")
+downloads=("$linux.tar.gz" "$arm64.tar.gz" "$windows.zip" "$web.zip" "$deb" "$arm64_deb" "$source.tar.gz")
 same_list "SHA256SUMS" "$(awk '{print $2}' dist/SHA256SUMS)" "${downloads[@]}"
 same_list "dist/" "$(ls dist)" "${downloads[@]}" SHA256SUMS
 
@@ -214,6 +217,18 @@ wine_play() {
     return "$status"
 }
 wine_play || { echo "(once more)"; wine_play; } || fail "labirint.exe under Wine"
+
+echo "== $web.zip: the page plays in Chromium, served from the unpacked folder"
+same_list "$web.zip" "$(unzip -Z1 "dist/$web.zip")" "$web/" "$web/index.html" "$web/page.js" \
+    "$web/labirint.js" "$web/labirint.wasm" "$web/xterm.js" "$web/xterm.css" "$web/addon-fit.js" \
+    "$web/xterm-LICENSE.txt" "$web/LICENSE.txt"
+unzip -Z "dist/$web.zip" | awk '$1 ~ /^[d-]/ { print $1, $NF }' | check_modes "$web.zip" "^$"
+unzip -q "dist/$web.zip" -d "$work"
+check_lf "$work/$web/LICENSE.txt" LICENSE
+[[ -d tests/browser/node_modules/puppeteer-core ]] ||
+    npm ci --prefix tests/browser --no-audit --no-fund --loglevel=error || fail "npm ci for the browser test"
+LABIRINT_SITE=$work/$web node --test --test-name-pattern="$web_smoke" tests/browser/ ||
+    fail "the page from the zip in Chromium"
 
 echo "== $source.tar.gz: the README's two commands, in a folder of its own"
 tar -xzf "dist/$source.tar.gz" -C "$work"

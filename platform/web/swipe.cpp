@@ -50,9 +50,8 @@ bool arrowForKeyName(const char* name, Key& arrow) {
 
 bool isModifierName(const char* name) {
     static const char* const modifiers[] = {
-        "Shift", "Control", "Alt",    "AltGraph",   "Meta",  "OS",    "Super",
-        "Hyper", "Fn",      "FnLock", "CapsLock",   "NumLock", "ScrollLock", "Symbol",
-        "SymbolLock",
+        "Shift", "Control", "Alt",      "AltGraph", "Meta",       "OS",     "Super",      "Hyper",
+        "Fn",    "FnLock",  "CapsLock", "NumLock",  "ScrollLock", "Symbol", "SymbolLock",
     };
     for (const char* modifier : modifiers) {
         if (std::strcmp(name, modifier) == 0) {

@@ -28,7 +28,8 @@ const Swipe swipes[] = {
 TEST(Swipe, MeansTheArrowOfItsLongerAxis) {
     for (const Swipe& swipe : swipes) {
         Key arrow = Key::Up;
-        const bool isSwipe = platform::web::arrowForSwipe(swipe.x0, swipe.y0, swipe.x1, swipe.y1, arrow);
+        const bool isSwipe =
+            platform::web::arrowForSwipe(swipe.x0, swipe.y0, swipe.x1, swipe.y1, arrow);
         EXPECT_EQ(isSwipe, swipe.isSwipe) << swipe.name;
         if (swipe.isSwipe) {
             EXPECT_EQ(arrow, swipe.arrow) << swipe.name;
