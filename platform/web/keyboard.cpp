@@ -41,7 +41,7 @@ void wakeIfNews() {
 
 // Only the arrows are kept from the page: every other key keeps its
 // browser meaning (Tab, Ctrl-R, F11), and the arrows do not scroll it.
-EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
+EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void* /*data*/) {
     Key arrow;
     const bool isArrow = web::arrowForKeyName(event->key, arrow);
     if (eventType == EMSCRIPTEN_EVENT_KEYDOWN) {
@@ -61,18 +61,18 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
 
 // Another window or tab has the keys: a release there never reaches the
 // page, so held keys are forgotten rather than stuck.
-EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+EM_BOOL onBlur(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* /*data*/) {
     forgetKeys();
     return EM_FALSE;
 }
 
-EM_BOOL onFocus(int, const EmscriptenFocusEvent*, void*) {
+EM_BOOL onFocus(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* /*data*/) {
     web::forgetScreen();
     wakeIfNews();
     return EM_FALSE;
 }
 
-EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+EM_BOOL onVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* event, void* /*data*/) {
     if (event->hidden) {
         forgetKeys();
     } else {
@@ -82,7 +82,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     return EM_FALSE;
 }
 
-EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+EM_BOOL onResize(int /*type*/, const EmscriptenUiEvent* /*event*/, void* /*data*/) {
     web::fitPage();
     web::forgetScreen();
     wakeIfNews();
@@ -92,7 +92,7 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
 // A swipe is a press of its arrow, which counts once, as a tap of the key
 // does; a touch that does not move is a tap, which only answers the prompt.
 // Taken from the page (true), or it would scroll or zoom it.
-EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void*) {
+EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/) {
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& touch = event->touches[i];
         if (!touch.isChanged) {

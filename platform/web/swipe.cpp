@@ -1,8 +1,10 @@
 // What the page's key names and touches mean to the game.
 #include "web.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace platform::web {
 
@@ -53,12 +55,8 @@ bool isModifierName(const char* name) {
         "Shift", "Control", "Alt",      "AltGraph", "Meta",       "OS",     "Super",      "Hyper",
         "Fn",    "FnLock",  "CapsLock", "NumLock",  "ScrollLock", "Symbol", "SymbolLock",
     };
-    for (const char* modifier : modifiers) {
-        if (std::strcmp(name, modifier) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(std::begin(modifiers), std::end(modifiers),
+                       [name](const char* modifier) { return std::strcmp(name, modifier) == 0; });
 }
 
 } // namespace platform::web
