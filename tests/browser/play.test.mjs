@@ -1,0 +1,278 @@
+// The game's page in headless Chromium, played as a player does: keys,
+// swipes, a window resized, focus lost, a whole game won. The screen is
+// read only as the page shows it, from the terminal's rows.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { serveSite } from './server.mjs';
+import {
+  keysInOneTask,
+  launchBrowser,
+  look,
+  mazeRows,
+  openGame,
+  playerOf,
+  scoreOf,
+  settle,
+  tap,
+  waitFor,
+} from './browser.mjs';
+import { playToTheWin } from './bot.mjs';
+
+const readme = readFileSync(fileURLToPath(new URL('../../README.md', import.meta.url)), 'utf8');
+// The README's picture of the first frame: the block that ends in the score.
+const firstFrame = readme
+  .split('```')
+  .filter((_, index) => index % 2 === 1)
+  .map((block) => block.trim().split('\n'))
+  .find((lines) => lines.at(-1) === 'Scor: 0');
+
+let site;
+let chromium;
+before(async () => {
+  assert.ok(firstFrame, 'README.md shows the first frame in a block ending in "Scor: 0"');
+  site = await serveSite();
+  chromium = await launchBrowser();
+});
+after(async () => {
+  await chromium?.close();
+  await site?.close();
+});
+
+async function restsAt(page, row, column, score) {
+  const view = await settle(page, `the player to stand still at (${row}, ${column})`);
+  assert.deepEqual(playerOf(view.rows), { row, column }, view.rows.join('\n'));
+  if (score !== undefined) {
+    assert.equal(scoreOf(view.rows), score);
+  }
+  return view;
+}
+
+// A fresh game, "@" already against the west wall where it stops at once.
+async function freshGame(options) {
+  const page = await openGame(chromium.browser, site.url, options);
+  await restsAt(page, 1, 1, 0);
+  return page;
+}
+
+// Nothing at all over a second and a half: no change under #terminal and
+// no timer asked for, the game's pauses and the terminal's renders alike.
+async function staysStill(page) {
+  const start = await look(page);
+  await new Promise((done) => setTimeout(done, 1500));
+  const end = await look(page);
+  assert.equal(end.mutations - start.mutations, 0, 'DOM changes under #terminal');
+  assert.equal(end.timerCalls - start.timerCalls, 0, 'setTimeout, setInterval, requestAnimationFrame calls');
+  assert.deepEqual(end.rows, start.rows);
+}
+
+test('the first frame is the whole maze and "Scor: 0", as the README shows it', async () => {
+  const page = await openGame(chromium.browser, site.url);
+  const { firstFrame: shown } = await look(page);
+  assert.deepEqual(shown.slice(0, firstFrame.length), firstFrame);
+  assert.deepEqual(shown.slice(firstFrame.length), ['']);
+  await restsAt(page, 1, 1, 0); // heading left, it steps once to the wall
+  await page.close();
+});
+
+const press = (key) => (page) => page.keyboard.press(key);
+const hold = (key) => (page) => page.keyboard.down(key);
+const release = (key) => (page) => page.keyboard.up(key);
+const between2Frames = (...keys) => (page) => keysInOneTask(page, keys.flatMap(tap));
+const still = (row, column) => (page) => restsAt(page, row, column);
+
+// Each from a fresh game, "@" at rest at (1, 1); where it comes to rest.
+const keyCases = [
+  {
+    name: 'a tap steers, and its direction holds after the release, up to a wall',
+    steps: [press('ArrowDown')],
+    rest: [4, 1, 0],
+  },
+  {
+    // Right first would run down column 2 to (4, 2); the later press lost,
+    // "@" would stop at (4, 1).
+    name: 'two taps between two frames: Down, first in the poll order, wins; Right steers the next frame',
+    steps: [between2Frames('ArrowRight', 'ArrowDown')],
+    rest: [2, 22, 10],
+  },
+  {
+    // Up counted again would keep "@" against the north wall.
+    name: 'a tap counts once: Up into the wall takes one frame, the Down tapped with it the next',
+    steps: [between2Frames('ArrowUp', 'ArrowDown')],
+    rest: [4, 1, 0],
+  },
+  {
+    name: 'two held: Up wins every frame, into the wall too; released, the held Right runs',
+    steps: [
+      press('ArrowDown'),
+      still(4, 1),
+      hold('ArrowUp'),
+      hold('ArrowRight'),
+      still(1, 1),
+      release('ArrowUp'),
+    ],
+    rest: [1, 26, 10],
+  },
+  {
+    // Held Right taken as a tap would leave "@" running up, to (1, 22).
+    name: 'an arrow held into a wall turns "@" as soon as its way opens',
+    steps: [between2Frames('ArrowDown', 'ArrowRight'), still(2, 22), hold('ArrowRight'), still(2, 22), press('ArrowUp')],
+    rest: [1, 26, 20],
+  },
+];
+
+describe('the arrow keys', () => {
+  for (const { name, steps, rest } of keyCases) {
+    test(name, async () => {
+      const page = await freshGame();
+      for (const step of steps) {
+        await step(page);
+      }
+      await restsAt(page, ...rest);
+      await page.close();
+    });
+  }
+});
+
+test('a window too small shows the notice, keys typed at it are forgotten, and the maze comes back', async () => {
+  const page = await freshGame();
+  const { rows: maze } = await look(page);
+  await page.setViewport({ width: 800, height: 90 });
+  const small = await waitFor(page, (view) => view.rows[0] === 'Terminal prea mic (28x11)', 'the notice');
+  assert.ok(!small.rows.join('').includes('#'), small.rows.join('\n'));
+  await page.keyboard.press('ArrowDown');
+  await page.setViewport({ width: 800, height: 600 });
+  await waitFor(page, (view) => playerOf(view.rows) !== null, 'the maze again');
+  const back = await restsAt(page, 1, 1, 0);
+  assert.deepEqual(back.rows, maze);
+  await page.close();
+});
+
+describe('swipes on the maze', () => {
+  // In turn, from (1, 1); CSS pixels. Shorter than 24 px is a tap.
+  const swipes = [
+    { name: 'too short to steer', dx: 14, dy: 4, rest: [1, 1] },
+    { name: 'down', dx: 3, dy: 40, rest: [4, 1] },
+    { name: 'right', dx: 60, dy: -10, rest: [4, 26] },
+    { name: 'up', dx: 0, dy: -24, rest: [1, 26] },
+    { name: 'left', dx: -30, dy: 20, rest: [1, 1] },
+  ];
+  let page;
+  before(async () => {
+    page = await freshGame({ hasTouch: true });
+  });
+  after(() => page.close());
+  for (const { name, dx, dy, rest } of swipes) {
+    test(name, async () => {
+      const box = await (await page.$('#terminal')).boundingBox();
+      const x = box.x + box.width / 2;
+      const y = box.y + box.height / 2;
+      await page.touchscreen.touchStart(x, y);
+      await page.touchscreen.touchMove(x + dx, y + dy);
+      await page.touchscreen.touchEnd();
+      await restsAt(page, ...rest);
+    });
+  }
+});
+
+describe('standing still, the page does nothing', () => {
+  const cases = [
+    { name: 'at rest against the west wall', steps: [] },
+    { name: 'with Up held into the north wall and Right held behind it', steps: [hold('ArrowUp'), hold('ArrowRight')] },
+  ];
+  for (const { name, steps } of cases) {
+    test(name, async () => {
+      const page = await freshGame();
+      for (const step of steps) {
+        await step(page);
+      }
+      await restsAt(page, 1, 1);
+      await staysStill(page);
+      await page.close();
+    });
+  }
+});
+
+describe('an arrow held when the focus goes is forgotten', () => {
+  const lose = [
+    {
+      name: 'another tab brought to the front',
+      away: async (page) => {
+        const other = await chromium.browser.newPage();
+        await other.bringToFront();
+        await other.close();
+        await page.bringToFront();
+      },
+    },
+    {
+      name: 'the window alone losing focus',
+      away: (page) => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
+    },
+    {
+      name: 'the page alone hidden',
+      away: (page) =>
+        page.evaluate(() => {
+          const flip = (hidden) => {
+            Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+            Object.defineProperty(document, 'visibilityState', {
+              configurable: true,
+              get: () => (hidden ? 'hidden' : 'visible'),
+            });
+            document.dispatchEvent(new Event('visibilitychange'));
+          };
+          flip(true);
+          flip(false);
+        }),
+    },
+  ];
+  for (const { name, away } of lose) {
+    // Down still taken as held would win every frame against the south
+    // wall and keep the tapped Right from ever steering.
+    test(name, async () => {
+      const page = await freshGame();
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.down('ArrowDown');
+      await restsAt(page, 4, 1);
+      await away(page);
+      await page.keyboard.press('ArrowRight');
+      await restsAt(page, 4, 26, 110);
+      await page.keyboard.up('ArrowDown');
+      await page.close();
+    });
+  }
+});
+
+test('a whole game: won, the prompt, Enter ends it and the page offers a new one', async () => {
+  const page = await freshGame();
+  await playToTheWin(page);
+  const won = await waitFor(page, (view) => view.rows.includes('Apasa orice tasta...'), 'the prompt');
+  assert.equal(won.rows[mazeRows], 'Scor: 500');
+  assert.equal(won.rows[mazeRows + 1], 'Apasa orice tasta...');
+  assert.ok(!won.rows.slice(0, mazeRows).join('').includes('.'), 'no dot left');
+  assert.equal(won.newGameShown, false);
+  await staysStill(page);
+
+  let navigations = 0;
+  page.on('framenavigated', (frame) => {
+    navigations += frame === page.mainFrame() ? 1 : 0;
+  });
+  await page.evaluate(() => {
+    window.sameDocument = true;
+  });
+  await page.keyboard.press('Enter');
+  const ended = await waitFor(page, (view) => view.newGameShown, 'the "New game" button');
+  assert.deepEqual(ended.rows.slice(0, mazeRows + 1), won.rows.slice(0, mazeRows + 1));
+  // The Enter that ended the game must not go on to press the button.
+  await new Promise((done) => setTimeout(done, 1000));
+  assert.equal(navigations, 0);
+  assert.equal(await page.evaluate(() => window.sameDocument), true);
+  assert.deepEqual((await look(page)).rows.slice(0, mazeRows + 1), won.rows.slice(0, mazeRows + 1));
+
+  await Promise.all([page.waitForNavigation(), page.click('#new-game')]);
+  const fresh = await waitFor(page, (view) => view.firstFrame !== null, 'a new first frame');
+  assert.deepEqual(fresh.firstFrame.slice(0, firstFrame.length), firstFrame);
+  assert.equal(fresh.newGameShown, false);
+  await restsAt(page, 1, 1, 0);
+  await page.close();
+});
