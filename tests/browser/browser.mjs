@@ -4,6 +4,7 @@
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
 
 export async function launchBrowser() {
@@ -205,3 +206,23 @@ export const tap = (key) => [
   ['keydown', key],
   ['keyup', key],
 ];
+
+export async function restsAt(page, row, column, score) {
+  const view = await settle(page, `the player to stand still at (${row}, ${column})`);
+  assert.deepEqual(playerOf(view.rows), { row, column }, view.rows.join('\n'));
+  if (score !== undefined) {
+    assert.equal(scoreOf(view.rows), score);
+  }
+  return view;
+}
+
+// Nothing at all over a second and a half: no change under #terminal and
+// no timer asked for, the game's pauses and the terminal's renders alike.
+export async function staysStill(page) {
+  const start = await look(page);
+  await new Promise((done) => setTimeout(done, 1500));
+  const end = await look(page);
+  assert.equal(end.mutations - start.mutations, 0, 'DOM changes under #terminal');
+  assert.equal(end.timerCalls - start.timerCalls, 0, 'setTimeout, setInterval, requestAnimationFrame calls');
+  assert.deepEqual(end.rows, start.rows);
+}

@@ -13,8 +13,8 @@ import {
   mazeRows,
   openGame,
   playerOf,
-  scoreOf,
-  settle,
+  restsAt,
+  staysStill,
   tap,
   waitFor,
 } from './browser.mjs';
@@ -40,31 +40,11 @@ after(async () => {
   await site?.close();
 });
 
-async function restsAt(page, row, column, score) {
-  const view = await settle(page, `the player to stand still at (${row}, ${column})`);
-  assert.deepEqual(playerOf(view.rows), { row, column }, view.rows.join('\n'));
-  if (score !== undefined) {
-    assert.equal(scoreOf(view.rows), score);
-  }
-  return view;
-}
-
 // A fresh game, "@" already against the west wall where it stops at once.
 async function freshGame(options) {
   const page = await openGame(chromium.browser, site.url, options);
   await restsAt(page, 1, 1, 0);
   return page;
-}
-
-// Nothing at all over a second and a half: no change under #terminal and
-// no timer asked for, the game's pauses and the terminal's renders alike.
-async function staysStill(page) {
-  const start = await look(page);
-  await new Promise((done) => setTimeout(done, 1500));
-  const end = await look(page);
-  assert.equal(end.mutations - start.mutations, 0, 'DOM changes under #terminal');
-  assert.equal(end.timerCalls - start.timerCalls, 0, 'setTimeout, setInterval, requestAnimationFrame calls');
-  assert.deepEqual(end.rows, start.rows);
 }
 
 test('the first frame is the whole maze and "Scor: 0", as the README shows it', async () => {
@@ -261,7 +241,10 @@ test('a whole game: won, the prompt, Enter ends it and the page offers a new one
     window.sameDocument = true;
   });
   await page.keyboard.press('Enter');
-  const ended = await waitFor(page, (view) => view.newGameShown, 'the "New game" button');
+  const ended = await waitFor(page, (view) => view.newGameShown, 'the "New game" button').catch((error) => {
+    assert.equal(navigations, 0, 'the Enter that ended the game reloaded the page');
+    throw error;
+  });
   assert.deepEqual(ended.rows.slice(0, mazeRows + 1), won.rows.slice(0, mazeRows + 1));
   // The Enter that ended the game must not go on to press the button.
   await new Promise((done) => setTimeout(done, 1000));
