@@ -22,7 +22,11 @@ const terminal = new Terminal({
 const fitter = new FitAddon.FitAddon();
 terminal.loadAddon(fitter);
 terminal.open(box);
-// Taps on the maze are swipes, not a request for the phone's keyboard.
+// The game takes its keys from the page: the terminal's own text box would
+// take Tab, F5 or Ctrl-R for itself. Taps on the maze are swipes, not a
+// request for the phone's keyboard.
+terminal.attachCustomKeyEventHandler(() => false);
+terminal.textarea.tabIndex = -1;
 terminal.textarea.setAttribute('inputmode', 'none');
 
 function fitTerminal() {

@@ -6,8 +6,10 @@
 #include "platform.h"
 #include "web.h"
 
+#include <algorithm>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -21,11 +23,31 @@ Key parkedWinner = Key::Up;
 bool prompting = false;
 bool promptAnswered = false;
 
-// The touch a swipe began with, and where.
-bool swiping = false;
-long swipeFinger = 0;
-double swipeX = 0;
-double swipeY = 0;
+// Where each finger on the maze went down. A finger beyond the last slot
+// is not followed.
+struct Finger {
+    bool down;
+    long identifier;
+    double x;
+    double y;
+};
+Finger fingers[10] = {};
+
+Finger* findFinger(long identifier) {
+    Finger* found =
+        std::find_if(std::begin(fingers), std::end(fingers), [identifier](const Finger& f) {
+            return f.down && f.identifier == identifier;
+        });
+    return found == std::end(fingers) ? nullptr : found;
+}
+
+void fingerDown(long identifier, double x, double y) {
+    Finger* free = std::find_if(std::begin(fingers), std::end(fingers),
+                                [](const Finger& f) { return !f.down; });
+    if (free != std::end(fingers)) {
+        *free = {true, identifier, x, y};
+    }
+}
 
 void wakeIfNews() {
     if (prompting) {
@@ -39,24 +61,34 @@ void wakeIfNews() {
     }
 }
 
-// Only the arrows are kept from the page: every other key keeps its
-// browser meaning (Tab, Ctrl-R, F11), and the arrows do not scroll it.
+// Only the arrows are kept from the page, and the key that answers the
+// prompt: every other key keeps its browser meaning (Tab, Ctrl-R, F11), and
+// so do the arrows with Alt, Ctrl or Meta (Alt+Left is Back); the arrows
+// taken do not scroll the page. A release is always taken: the arrow may
+// have gone down before the modifier.
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void* /*data*/) {
     Key arrow;
     const bool isArrow = web::arrowForKeyName(event->key, arrow);
-    if (eventType == EMSCRIPTEN_EVENT_KEYDOWN) {
+    if (eventType != EMSCRIPTEN_EVENT_KEYDOWN) {
         if (isArrow) {
-            noteDown(arrow); // an auto-repeat is no new press
+            noteUp(arrow);
+            wakeIfNews();
         }
-        // An arrow held since the game was won repeats, and is no answer.
-        if (prompting && !event->repeat && !web::isModifierName(event->key)) {
-            promptAnswered = true;
-        }
-    } else if (isArrow) {
-        noteUp(arrow);
+        return isArrow ? EM_TRUE : EM_FALSE;
     }
+    if (event->altKey || event->ctrlKey || event->metaKey) {
+        return EM_FALSE;
+    }
+    // An arrow held since the game was won repeats, and is no answer. The
+    // answer is taken too, or an Enter would go on to press the New game
+    // button the page focuses meanwhile.
+    const bool answers = prompting && !event->repeat && !web::isModifierName(event->key);
+    if (isArrow) {
+        noteDown(arrow); // an auto-repeat is no new press
+    }
+    promptAnswered = promptAnswered || answers;
     wakeIfNews();
-    return isArrow ? EM_TRUE : EM_FALSE;
+    return isArrow || answers ? EM_TRUE : EM_FALSE;
 }
 
 // Another window or tab has the keys: a release there never reaches the
@@ -84,13 +116,14 @@ EM_BOOL onVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* event,
 
 EM_BOOL onResize(int /*type*/, const EmscriptenUiEvent* /*event*/, void* /*data*/) {
     web::fitPage();
-    web::forgetScreen();
+    web::noteResize();
     wakeIfNews();
     return EM_FALSE;
 }
 
 // A swipe is a press of its arrow, which counts once, as a tap of the key
 // does; a touch that does not move is a tap, which only answers the prompt.
+// Each finger is a swipe of its own, so one resting on the maze blocks none.
 // Taken from the page (true), or it would scroll or zoom it.
 EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/) {
     for (int i = 0; i < event->numTouches; ++i) {
@@ -98,24 +131,23 @@ EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/
         if (!touch.isChanged) {
             continue;
         }
+        const double x = static_cast<double>(touch.clientX);
+        const double y = static_cast<double>(touch.clientY);
         if (eventType == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            if (!swiping) {
-                swiping = true;
-                swipeFinger = touch.identifier;
-                swipeX = static_cast<double>(touch.clientX);
-                swipeY = static_cast<double>(touch.clientY);
-            }
-        } else if (swiping && touch.identifier == swipeFinger) {
-            swiping = false;
-            Key arrow;
-            if (eventType == EMSCRIPTEN_EVENT_TOUCHEND &&
-                web::arrowForSwipe(swipeX, swipeY, static_cast<double>(touch.clientX),
-                                   static_cast<double>(touch.clientY), arrow)) {
+            fingerDown(touch.identifier, x, y);
+            continue;
+        }
+        Finger* finger = findFinger(touch.identifier);
+        if (finger == nullptr) {
+            continue;
+        }
+        finger->down = false;
+        Key arrow;
+        if (eventType == EMSCRIPTEN_EVENT_TOUCHEND) {
+            if (web::arrowForSwipe(finger->x, finger->y, x, y, arrow)) {
                 notePress(arrow);
             }
-            if (eventType == EMSCRIPTEN_EVENT_TOUCHEND && prompting) {
-                promptAnswered = true;
-            }
+            promptAnswered = promptAnswered || prompting;
         }
     }
     wakeIfNews();

@@ -14,6 +14,7 @@ const char leaveScreen[] = "\x1b[?1049l";
 
 bool screenShown = false;
 bool screenKnown = false;
+bool frameKept = false;
 std::string lastFrame;
 std::string bytes;  // the next write, kept to reuse its memory
 std::string fitted; // the frame cut to the terminal
@@ -26,10 +27,30 @@ void draw(const std::string& frame, const char* prompt) {
     screenKnown = true;
 }
 
+// The main screen keeps no lines that scroll or are cut away, and the page
+// may yet be made smaller and larger again: the kept frame is written from
+// the top each time, cut to the terminal, with no line end after its last
+// line, which would scroll its first away on a terminal no taller.
+void writeKept() {
+    fitFrame(lastFrame, web::pageColumns(), web::pageLines(), fitted);
+    if (!fitted.empty()) {
+        fitted.pop_back();
+    }
+    bytes.assign("\x1b[H\x1b[2J").append(fitted);
+    web::writeToPage(bytes);
+}
+
 } // namespace
 
 void web::forgetScreen() {
     screenKnown = false;
+}
+
+void web::noteResize() {
+    screenKnown = false;
+    if (frameKept) {
+        writeKept();
+    }
 }
 
 bool web::screenForgotten() {
@@ -64,7 +85,8 @@ void end() {
 }
 
 void keepLastFrame() {
-    web::writeToPage(lastFrame);
+    frameKept = true;
+    writeKept();
 }
 
 bool screenHolds(int columns, int lines) {

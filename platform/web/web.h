@@ -25,8 +25,11 @@ void sleepUntilWoken();
 void wakeGame();
 
 // screen.cpp.
-// The next frame is drawn whole, after the size changed.
+// The next frame is drawn whole: the page was hidden, or lost the focus.
 void forgetScreen();
+// The terminal was fitted anew: the next frame is drawn whole, and a frame
+// kept after the end is written again, cut to the new size.
+void noteResize();
 bool screenForgotten();
 // Shows the last frame again, whole, with `prompt` under it.
 void showPrompt(const char* prompt);
