@@ -241,11 +241,17 @@ test('a whole game: won, the prompt, Enter ends it and the page offers a new one
     window.sameDocument = true;
   });
   await page.keyboard.press('Enter');
-  const ended = await waitFor(page, (view) => view.newGameShown, 'the "New game" button').catch((error) => {
+  // The button shows at once; the won frame, written again on the main
+  // screen, with the terminal's next render.
+  const wonFrame = won.rows.slice(0, mazeRows + 1).join('\n');
+  await waitFor(
+    page,
+    (view) => view.newGameShown && view.rows.slice(0, mazeRows + 1).join('\n') === wonFrame,
+    'the "New game" button under the won frame',
+  ).catch((error) => {
     assert.equal(navigations, 0, 'the Enter that ended the game reloaded the page');
     throw error;
   });
-  assert.deepEqual(ended.rows.slice(0, mazeRows + 1), won.rows.slice(0, mazeRows + 1));
   // The Enter that ended the game must not go on to press the button.
   await new Promise((done) => setTimeout(done, 1000));
   assert.equal(navigations, 0);
