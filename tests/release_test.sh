@@ -32,7 +32,7 @@ cmake --build --preset default -j2 --target labirint_play_test >/dev/null
 play_test=$PWD/build/default/tests/labirint_play_test
 smoke='Play.*:EveryWay/*'
 wine_smoke='Play.FirstFrame*:Play.OneTap*:Play.AWholeGame*:Play.CtrlC*'
-web_smoke='first frame|won'
+web_smoke='first frame|a whole game'
 linux=labirint-$version-linux-x86_64
 arm64=labirint-$version-linux-arm64
 windows=labirint-$version-windows-x86_64

@@ -100,6 +100,21 @@ const keyCases = [
     steps: [between2Frames('ArrowDown', 'ArrowRight'), still(2, 22), hold('ArrowRight'), still(2, 22), press('ArrowUp')],
     rest: [1, 26, 20],
   },
+  {
+    // Alt+Left is the browser's Back: with Alt, Ctrl or Meta an arrow is the
+    // browser's, not the game's. Taken, Down would run "@" to (4, 1) first.
+    name: 'an arrow with Alt or Ctrl steers nothing; a plain one then does',
+    steps: [
+      hold('Alt'),
+      press('ArrowDown'),
+      release('Alt'),
+      hold('Control'),
+      press('ArrowDown'),
+      release('Control'),
+      press('ArrowRight'),
+    ],
+    rest: [1, 26, 10],
+  },
 ];
 
 describe('the arrow keys', () => {
@@ -257,6 +272,11 @@ test('a whole game: won, the prompt, Enter ends it and the page offers a new one
   assert.equal(navigations, 0);
   assert.equal(await page.evaluate(() => window.sameDocument), true);
   assert.deepEqual((await look(page)).rows.slice(0, mazeRows + 1), won.rows.slice(0, mazeRows + 1));
+  // The kept frame outlives a window made too small for it and large again.
+  await page.setViewport({ width: 800, height: 90 });
+  await waitFor(page, (view) => view.rows.length < mazeRows, 'a window too small for the won frame');
+  await page.setViewport({ width: 800, height: 600 });
+  await waitFor(page, (view) => view.rows.slice(0, mazeRows + 1).join('\n') === wonFrame, 'the won frame back whole');
 
   await Promise.all([page.waitForNavigation(), page.click('#new-game')]);
   const fresh = await waitFor(page, (view) => view.firstFrame !== null, 'a new first frame');
