@@ -142,8 +142,8 @@ EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/
             continue;
         }
         finger->down = false;
-        Key arrow;
         if (eventType == EMSCRIPTEN_EVENT_TOUCHEND) {
+            Key arrow;
             if (web::arrowForSwipe(finger->x, finger->y, x, y, arrow)) {
                 notePress(arrow);
             }
