@@ -107,15 +107,14 @@ void posix::takeKey(const Input& event) {
     const auto arrow = static_cast<int>(event.key);
     switch (event.kind) {
     case InputKind::Press:
-    case InputKind::Repeat:
-        if (protocol == Confirmed && event.kind == InputKind::Press && isDown(event.key) &&
-            !repeated[arrow]) {
+    case InputKind::Repeat: {
+        const bool reportedPress = protocol == Confirmed && event.kind == InputKind::Press;
+        if (reportedPress && isDown(event.key) && !repeated[arrow]) {
             distrustReleases();
-        }
-        repeated[arrow] = event.kind == InputKind::Repeat;
-        if (protocol == Confirmed && event.kind == InputKind::Press && anotherDown(event.key)) {
+        } else if (reportedPress && anotherDown(event.key)) {
             askWhetherReleasesStillCome();
         }
+        repeated[arrow] = event.kind == InputKind::Repeat;
         if (event.kind == InputKind::Press) {
             lastPressed = event.key;
         }
@@ -125,6 +124,7 @@ void posix::takeKey(const Input& event) {
             notePress(event.key);
         }
         break;
+    }
     case InputKind::Release:
         noteUp(event.key);
         break;
