@@ -2,6 +2,7 @@
 // an interactive one does: when a job stops, the shell takes the terminal
 // back and restores its own settings; `fg` hands the terminal over and
 // continues the job, `bg` only continues it.
+#include "play_fixture.h"
 #include "terminal_session.h"
 
 #include <gtest/gtest.h>
@@ -81,14 +82,8 @@ class JobControl : public ::testing::Test {
     }
 
     void expectCtrlCGivesItBack() {
-        type(session, "\x03");
-        ASSERT_TRUE(waitForJobState(session, JobState::Ended));
-        EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGINT)
-            << "status " << session.status;
-        EXPECT_TRUE(sameSettings(session.before, session.latest))
-            << describeSettings(session.before) << " became " << describeSettings(session.latest);
+        ASSERT_NO_FATAL_FAILURE(expectCtrlCGivesTheTerminalBack(session));
         EXPECT_TRUE(cursorVisible(session));
-        EXPECT_TRUE(backOnUserScreen(session));
         EXPECT_TRUE(screenTakenOnlyOnceLeft(session.output));
     }
 

@@ -6,10 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <csignal>
 #include <string>
 #include <vector>
 
 const std::string finalPrompt = "Apasa orice tasta...";
+
+// Ctrl-C ends the game by SIGINT and gives the terminal back: the user's
+// settings, and the user's own screen.
+inline void expectCtrlCGivesTheTerminalBack(TerminalSession& session) {
+    type(session, "\x03");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGINT)
+        << "status " << session.status;
+    EXPECT_TRUE(sameSettings(session.before, session.latest))
+        << describeSettings(session.before) << " became " << describeSettings(session.latest);
+    EXPECT_TRUE(backOnUserScreen(session));
+}
 
 class Play : public ::testing::Test {
   protected:

@@ -3,6 +3,7 @@
 // that says it cannot move the cursor (TERM=dumb, as in Emacs' shell
 // buffer) or says nothing of its kind. Each ends at once with status 1 and
 // a message, and leaves the terminal as it was.
+#include "play_fixture.h"
 #include "terminal_session.h"
 
 #include <gtest/gtest.h>
@@ -104,12 +105,7 @@ TEST(ClosedErrorOutput, TheGamePlaysAndCtrlCGivesTheTerminalBack) {
     const size_t from = session.reader.frames.size();
     type(session, arrowRight);
     ASSERT_NE(waitForFrame(session, from, [](const Frame& f) { return f.column == 26; }), nullptr);
-    type(session, "\x03");
-    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
-    EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGINT)
-        << "status " << session.status;
-    EXPECT_TRUE(sameSettings(session.before, session.latest));
-    EXPECT_TRUE(backOnUserScreen(session));
+    expectCtrlCGivesTheTerminalBack(session);
     closeSession(session);
 }
 

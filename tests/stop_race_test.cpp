@@ -4,6 +4,7 @@
 // not be left in a read that waits for a whole line: it takes the terminal
 // again, and the arrows steer without an Enter. Every read of the terminal
 // is slowed (tests/slow_reads.cpp) so that the stop can be aimed inside it.
+#include "play_fixture.h"
 #include "terminal_session.h"
 
 #include <gtest/gtest.h>
@@ -129,12 +130,7 @@ TEST_P(StopBeforeTheRead, AfterFgTheGameSteersWithoutAnEnter) {
     EXPECT_NE(waitForFrame(session, from, [](const Frame& f) { return f.column == 26; }), nullptr)
         << "the arrow should steer at once";
     EXPECT_EQ(session.output.find("^[", typedAt), npos) << "keys should not echo";
-    type(session, "\x03");
-    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
-    EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGINT)
-        << "status " << session.status;
-    EXPECT_TRUE(sameSettings(session.before, session.latest));
-    EXPECT_TRUE(backOnUserScreen(session));
+    expectCtrlCGivesTheTerminalBack(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStop, StopBeforeTheRead,
