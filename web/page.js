@@ -28,6 +28,25 @@ terminal.open(box);
 terminal.attachCustomKeyEventHandler(() => false);
 terminal.textarea.tabIndex = -1;
 terminal.textarea.setAttribute('inputmode', 'none');
+terminal.textarea.setAttribute('aria-hidden', 'true');
+// A drag over the maze selects nothing: the mouse never reaches the
+// terminal, which would start a selection of its own.
+box.addEventListener(
+  'mousedown',
+  (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+  },
+  true,
+);
+// Shown until the game draws its first frame over it. Opened as a file,
+// the page is refused its .wasm, without an error its scripts may see.
+fitTerminal();
+terminal.write(
+  location.protocol === 'file:'
+    ? 'Opened as a file, the page cannot load its game: serve this folder with a web server.'
+    : 'Loading...',
+);
 
 function fitTerminal() {
   let proposed;
@@ -49,9 +68,22 @@ function fitTerminal() {
 const newGame = document.getElementById('new-game');
 newGame.addEventListener('click', () => location.reload());
 
+// A game that cannot load says so, rather than leave a black box.
+let loaded = false;
+function cannotLoad() {
+  if (!loaded) {
+    terminal.write('\x1b[2J\x1b[HThe game could not load.');
+  }
+}
+window.addEventListener('unhandledrejection', cannotLoad);
+
 var Module = {
   terminal: terminal,
   fitTerminal: fitTerminal,
+  onAbort: cannotLoad,
+  onRuntimeInitialized: function () {
+    loaded = true;
+  },
   offerNewGame: function () {
     newGame.hidden = false;
     newGame.focus();

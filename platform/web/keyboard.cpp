@@ -7,6 +7,7 @@
 #include "web.h"
 
 #include <algorithm>
+#include <cstring>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <iterator>
@@ -61,34 +62,50 @@ void wakeIfNews() {
     }
 }
 
+// The key that answered the prompt, by its place on the keyboard, until
+// its release: held on, it repeats, and the repeats and the release are
+// taken too, or an Enter or a Space would go on to press the New game
+// button the page focuses meanwhile.
+char answerKey[EM_HTML5_SHORT_STRING_LEN_BYTES] = "";
+
+bool isAnswerKey(const EmscriptenKeyboardEvent* event) {
+    return answerKey[0] != '\0' && std::strcmp(event->code, answerKey) == 0;
+}
+
 // Only the arrows are kept from the page, and the key that answers the
-// prompt: every other key keeps its browser meaning (Tab, Ctrl-R, F11), and
+// prompt: every other key keeps its browser meaning (Tab, Ctrl-R, F5), and
 // so do the arrows with Alt, Ctrl or Meta (Alt+Left is Back); the arrows
 // taken do not scroll the page. A release is always taken: the arrow may
 // have gone down before the modifier.
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void* /*data*/) {
     Key arrow;
     const bool isArrow = web::arrowForKeyName(event->key, arrow);
+    const bool wasAnswer = isAnswerKey(event);
     if (eventType != EMSCRIPTEN_EVENT_KEYDOWN) {
+        if (wasAnswer) {
+            answerKey[0] = '\0';
+        }
         if (isArrow) {
             noteUp(arrow);
             wakeIfNews();
         }
-        return isArrow ? EM_TRUE : EM_FALSE;
+        return isArrow || wasAnswer ? EM_TRUE : EM_FALSE;
     }
-    if (event->altKey || event->ctrlKey || event->metaKey) {
+    if (event->altKey || event->ctrlKey || event->metaKey || web::isBrowserKeyName(event->key)) {
         return EM_FALSE;
     }
-    // An arrow held since the game was won repeats, and is no answer. The
-    // answer is taken too, or an Enter would go on to press the New game
-    // button the page focuses meanwhile.
-    const bool answers = prompting && !event->repeat && !web::isModifierName(event->key);
+    // An arrow held since the game was won repeats, and is no answer.
+    const bool answers =
+        prompting && !promptAnswered && !event->repeat && !web::isModifierName(event->key);
+    if (answers) {
+        std::strncpy(answerKey, event->code, sizeof answerKey - 1);
+    }
     if (isArrow) {
         noteDown(arrow); // an auto-repeat is no new press
     }
     promptAnswered = promptAnswered || answers;
     wakeIfNews();
-    return isArrow || answers ? EM_TRUE : EM_FALSE;
+    return isArrow || answers || wasAnswer ? EM_TRUE : EM_FALSE;
 }
 
 // Another window or tab has the keys: a release there never reaches the

@@ -59,4 +59,15 @@ bool isModifierName(const char* name) {
                        [name](const char* modifier) { return std::strcmp(name, modifier) == 0; });
 }
 
+bool isBrowserKeyName(const char* name) {
+    if (std::strcmp(name, "Tab") == 0) {
+        return true;
+    }
+    // F1 to F24: an F and one or two digits.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const size_t length = std::strlen(name);
+    return name[0] == 'F' && (length == 2 || length == 3) && digit(name[1]) &&
+           (length == 2 || digit(name[2]));
+}
+
 } // namespace platform::web

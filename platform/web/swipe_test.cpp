@@ -57,4 +57,13 @@ TEST(KeyNames, ModifiersAloneAreNoAnswer) {
     }
 }
 
+TEST(KeyNames, TabAndTheFunctionKeysStayTheBrowsers) {
+    for (const char* key : {"Tab", "F1", "F5", "F11", "F24"}) {
+        EXPECT_TRUE(platform::web::isBrowserKeyName(key)) << key;
+    }
+    for (const char* key : {"F", "Fn", "F5x", "F123", "f5", "Enter", "a", ""}) {
+        EXPECT_FALSE(platform::web::isBrowserKeyName(key)) << key;
+    }
+}
+
 } // namespace

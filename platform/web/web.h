@@ -45,5 +45,8 @@ bool arrowForSwipe(double x0, double y0, double x1, double y1, Key& arrow);
 bool arrowForKeyName(const char* name, Key& arrow);
 // True for a key that is no key to the user alone: Shift, Control, ...
 bool isModifierName(const char* name);
+// True for a key whose meaning is the browser's even at the final prompt:
+// Tab (the focus) and the function keys (F5 reloads, F11 fills the screen).
+bool isBrowserKeyName(const char* name);
 
 } // namespace platform::web

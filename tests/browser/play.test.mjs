@@ -14,6 +14,7 @@ import {
   openGame,
   playerOf,
   restsAt,
+  settle,
   staysStill,
   tap,
   waitFor,
@@ -238,7 +239,21 @@ describe('an arrow held when the focus goes is forgotten', () => {
   }
 });
 
-test('a whole game: won, the prompt, Enter ends it and the page offers a new one', async () => {
+test('a drag over the maze selects nothing', async () => {
+  const page = await freshGame();
+  const rows = await page.$eval('#terminal .xterm-rows', (element) => {
+    const { left, top, width, height } = element.getBoundingClientRect();
+    return { left, top, width, height };
+  });
+  await page.mouse.move(rows.left + 2, rows.top + 2);
+  await page.mouse.down();
+  await page.mouse.move(rows.left + rows.width - 2, rows.top + rows.height - 2, { steps: 5 });
+  await page.mouse.up();
+  assert.equal(await page.evaluate(() => window.getSelection().toString()), '');
+  await page.close();
+});
+
+test('a whole game: won, the prompt, a held Enter ends it and the page offers a new one', async () => {
   const page = await freshGame();
   await playToTheWin(page);
   const won = await waitFor(page, (view) => view.rows.includes('Apasa orice tasta...'), 'the prompt');
@@ -255,7 +270,18 @@ test('a whole game: won, the prompt, Enter ends it and the page offers a new one
   await page.evaluate(() => {
     window.sameDocument = true;
   });
-  await page.keyboard.press('Enter');
+  // Tab and a modifier alone are no answer: the prompt still waits.
+  // Tab takes the focus out of the page and back, which redraws it whole.
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Shift');
+  await settle(page, 'the prompt after Tab');
+  await staysStill(page);
+  assert.equal((await look(page)).newGameShown, false);
+  // Enter held on: its repeats and its release, too, must not go on to
+  // press the New game button the page focuses.
+  await page.keyboard.down('Enter');
+  await page.keyboard.down('Enter');
+  await page.keyboard.up('Enter');
   // The button shows at once; the won frame, written again on the main
   // screen, with the terminal's next render.
   const wonFrame = won.rows.slice(0, mazeRows + 1).join('\n');
