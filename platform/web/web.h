@@ -1,8 +1,8 @@
 // What the browser files of the platform share. The page file holds the
 // calls into the page's JavaScript (its terminal, its layout); the screen
 // file, what is shown; the keyboard file, the keys, swipes and focus the
-// page reports, and the waits of the frame loop; the swipe file, what a
-// touch means.
+// page reports, and the waits of the frame loop; the page input file, what
+// a key name or a touch means.
 #pragma once
 
 #include "platform.h"
@@ -37,7 +37,7 @@ void showPrompt(const char* prompt);
 // keyboard.cpp. From now on the page's events reach the game.
 void startListening();
 
-// swipe.cpp. The arrow a swipe from (x0, y0) to (x1, y1), in CSS pixels,
+// page_input.cpp. The arrow a swipe from (x0, y0) to (x1, y1), in CSS pixels,
 // stands for: the axis it moved most along. False when it moved too little
 // to be a swipe (a tap) or as much along both axes.
 bool arrowForSwipe(double x0, double y0, double x1, double y1, Key& arrow);
