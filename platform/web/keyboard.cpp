@@ -173,7 +173,9 @@ EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/
 
 bool listening = false;
 
-void listen() {
+} // namespace
+
+void web::startListening() {
     if (listening) {
         return;
     }
@@ -191,12 +193,6 @@ void listen() {
     emscripten_set_touchstart_callback(terminal, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchend_callback(terminal, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchcancel_callback(terminal, nullptr, EM_FALSE, onTouch);
-}
-
-} // namespace
-
-void web::startListening() {
-    listen();
 }
 
 bool keyPressed(Key key) {

@@ -27,6 +27,10 @@ EM_JS(void, wakeSleeper, (), {
 });
 
 bool ended = false;
+// The terminal's size changes only when fitPage() fits it: learned there,
+// not asked of the page on every frame.
+int columns = 0;
+int lines = 0;
 
 } // namespace
 
@@ -37,15 +41,17 @@ void writeToPage(const std::string& bytes) {
 }
 
 int pageColumns() {
-    return terminalColumns();
+    return columns;
 }
 
 int pageLines() {
-    return terminalRows();
+    return lines;
 }
 
 void fitPage() {
     fitTerminal();
+    columns = terminalColumns();
+    lines = terminalRows();
 }
 
 void offerNewGame() {

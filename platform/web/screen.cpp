@@ -19,14 +19,6 @@ std::string lastFrame;
 std::string bytes;  // the next write, kept to reuse its memory
 std::string fitted; // the frame cut to the terminal
 
-void draw(const std::string& frame, const char* prompt) {
-    composeFrameUpdate(lastFrame, screenKnown, frame, prompt, bytes, web::pageLines());
-    if (!bytes.empty()) {
-        web::writeToPage(bytes);
-    }
-    screenKnown = true;
-}
-
 // The main screen keeps no lines that scroll or are cut away, and the page
 // may yet be made smaller and larger again: the kept frame is written from
 // the top each time, cut to the terminal, with no line end after its last
@@ -95,7 +87,11 @@ bool screenHolds(int columns, int lines) {
 
 bool showFrame(const std::string& frame) {
     fitFrame(frame, web::pageColumns(), web::pageLines(), fitted);
-    draw(fitted, "");
+    composeFrameUpdate(lastFrame, screenKnown, fitted, "", bytes, web::pageLines());
+    if (!bytes.empty()) {
+        web::writeToPage(bytes);
+    }
+    screenKnown = true;
     lastFrame.swap(fitted);
     return true;
 }

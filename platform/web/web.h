@@ -13,9 +13,11 @@ namespace platform::web {
 
 // page.cpp. The page's terminal, made and fitted to its box by the page.
 void writeToPage(const std::string& bytes);
+// The terminal's size as the last fitPage() left it.
 int pageColumns();
 int pageLines();
-// Fits the terminal to its box again, after the window changed.
+// Fits the terminal to its box again: at the start, and after the window
+// changed.
 void fitPage();
 // The game has ended: the page offers a new one.
 void offerNewGame();
