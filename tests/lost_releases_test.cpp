@@ -36,6 +36,14 @@ class LostReleases : public ::testing::Test {
         closeSession(session);
     }
 
+    // Right pressed while Up is taken as held: the game asks for the flags.
+    void pressRightAndWaitForTheQuestion() {
+        const size_t from = session.output.size();
+        type(session, arrowRight);
+        ASSERT_TRUE(
+            waitUntil(session, [&] { return session.output.find("\x1b[?u", from) != npos; }));
+    }
+
     void stillAt(int row, int column) {
         ASSERT_TRUE(waitUntilParked(session));
         const Frame* still = frameShown(session);
@@ -94,9 +102,7 @@ TEST_F(LostReleases, APressOfAnArrowTakenAsHeldMakesArrowsTaps) {
 // releases still come. A terminal that forgot says flags 0, and the press
 // counts as a tap; one that still reports them says 2, and Up holds on.
 TEST_F(LostReleases, APressOfAnotherArrowAsksAndATerminalThatForgotGetsATap) {
-    const size_t from = session.output.size();
-    type(session, arrowRight);
-    ASSERT_TRUE(waitUntil(session, [&] { return session.output.find("\x1b[?u", from) != npos; }));
+    ASSERT_NO_FATAL_FAILURE(pressRightAndWaitForTheQuestion());
     type(session, "\x1b[?0u");
     stillAt(1, 26);
     type(session, arrowDown);
@@ -104,9 +110,7 @@ TEST_F(LostReleases, APressOfAnotherArrowAsksAndATerminalThatForgotGetsATap) {
 }
 
 TEST_F(LostReleases, APressOfAnotherArrowAsksAndHeldArrowsStayHeldWhereReleasesCome) {
-    const size_t from = session.output.size();
-    type(session, arrowRight);
-    ASSERT_TRUE(waitUntil(session, [&] { return session.output.find("\x1b[?u", from) != npos; }));
+    ASSERT_NO_FATAL_FAILURE(pressRightAndWaitForTheQuestion());
     type(session, "\x1b[?2u");
     stillAt(1, 1);
     type(session, released(arrowUp));

@@ -134,15 +134,21 @@ TEST_F(StalledLink, CtrlCEndsTheGameWhileItsOutputIsBlocked) {
     EXPECT_TRUE(backOnUserScreen(session));
 }
 
+// A game started, once it has asked the terminal its first question (the
+// device attributes), which the harness does not answer by itself.
+void startAndWaitForTheQuestion(TerminalSession& session) {
+    startSession(session, gameCommand());
+    ASSERT_GT(session.game, 0);
+    ASSERT_TRUE(
+        waitUntil(session, [&] { return session.output.find("\x1b[c") != std::string::npos; }));
+}
+
 // Ctrl-C before the terminal answered the game's first question (a
 // terminal far away): the answer, still on its way, must not reach the
 // shell after the game.
 TEST(DueAnswer, AnAnswerStillOnItsWayAtCtrlCIsNotLeftForTheShell) {
     TerminalSession session;
-    startSession(session, gameCommand());
-    ASSERT_GT(session.game, 0);
-    ASSERT_TRUE(
-        waitUntil(session, [&] { return session.output.find("\x1b[c") != std::string::npos; }));
+    ASSERT_NO_FATAL_FAILURE(startAndWaitForTheQuestion(session));
     type(session, "\x03");
     ASSERT_TRUE(waitUntil(session, [&] { return inTimedWait(session.game); }))
         << "the game should wait for the answer it is owed: " << currentSystemCall(session.game);
@@ -173,10 +179,7 @@ bool seenWaitingUntilItEnds(TerminalSession& session) {
 // without a wait for one.
 TEST(DueAnswer, ASilentTerminalIsNotWaitedForOnceItsQuestionIsOld) {
     TerminalSession session;
-    startSession(session, gameCommand());
-    ASSERT_GT(session.game, 0);
-    ASSERT_TRUE(
-        waitUntil(session, [&] { return session.output.find("\x1b[c") != std::string::npos; }));
+    ASSERT_NO_FATAL_FAILURE(startAndWaitForTheQuestion(session));
     // The question's age is the state that matters here, and only time makes it.
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(waitUntilParked(session));
@@ -195,10 +198,7 @@ TEST(DueAnswer, ASilentTerminalIsNotWaitedForOnceItsQuestionIsOld) {
 // thrown away with the queue and then waited for.
 TEST(DueAnswer, CtrlCRightBehindTheAnswerDoesNotLoseIt) {
     TerminalSession session;
-    startSession(session, gameCommand());
-    ASSERT_GT(session.game, 0);
-    ASSERT_TRUE(
-        waitUntil(session, [&] { return session.output.find("\x1b[c") != std::string::npos; }));
+    ASSERT_NO_FATAL_FAILURE(startAndWaitForTheQuestion(session));
     type(session, "\x1b[?62;22c\x03");
     EXPECT_FALSE(seenWaitingUntilItEnds(session))
         << "the game waited for an answer it had been sent";
