@@ -1,5 +1,5 @@
-// The Windows console taken for the game: its modes and the screen of the
-// game's own (ways_out.cpp gives them back).
+// The Windows console taken for the game, its modes and the screen of the
+// game's own, and what gives them back (ways_out.cpp says when).
 //
 // Where the console understands escape sequences (Windows 10 and later) the
 // game draws on the alternate screen; elsewhere on a screen buffer of its
@@ -88,7 +88,6 @@ void chooseInput() {
 bool setOutputModes() {
     const DWORD on = ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
     const DWORD off = DISABLE_NEWLINE_AUTO_RETURN;
-    changes.outputModeSet = true;
     return SetConsoleMode(userOutput, (changes.outputMode | on) & ~off) != 0;
 }
 #endif
@@ -124,6 +123,9 @@ void begin() {
         WaitForSingleObject(input, 0);
     }
     if (outputIsConsole) {
+        // Given back on either path: under Wine, making a screen buffer of
+        // the game's own active gives the user's its output mode too.
+        changes.outputModeSet = true;
 #ifndef LABIRINT_WITHOUT_ESCAPES
         virtualTerminal = setOutputModes();
 #endif
@@ -142,6 +144,38 @@ void begin() {
         startWrite();
         writeAll(userOutput, enter, sizeof enter - 1);
         finishWrite();
+    }
+}
+
+void giveBackInput() {
+    if (changes.inputModeSet) {
+        // Keys typed during the game are not meant for the shell.
+        FlushConsoleInputBuffer(input);
+        SetConsoleMode(input, changes.inputMode);
+    }
+}
+
+// The game's own buffer is closed only from the frame loop's thread: on any
+// other, a call of the frame loop may still be using the handle.
+void giveBackOutput(bool closeOwnBuffer) {
+    if (ownBuffer != INVALID_HANDLE_VALUE) {
+        SetConsoleActiveScreenBuffer(userOutput);
+        if (closeOwnBuffer) {
+            CloseHandle(ownBuffer);
+            ownBuffer = INVALID_HANDLE_VALUE;
+        }
+    }
+    // Left while the escape sequences still work, and before the cursor is
+    // shown: on the user's screen, not on the game's.
+    if (changes.alternateScreen) {
+        const char leave[] = "\x1b[?1049l";
+        writeAll(userOutput, leave, sizeof leave - 1);
+    }
+    if (changes.cursorHidden) {
+        SetConsoleCursorInfo(userOutput, &changes.cursor);
+    }
+    if (changes.outputModeSet) {
+        SetConsoleMode(userOutput, changes.outputMode);
     }
 }
 

@@ -36,6 +36,10 @@ extern ConsoleChanges changes;
 // output modes, and the hidden cursor.
 void takeConsoleAgain(HANDLE screen);
 
+// Undo what begin() changed, as `changes` holds it (ways_out.cpp calls them).
+void giveBackInput();
+void giveBackOutput(bool closeOwnBuffer);
+
 // Puts the control handler and the crash filter in place, before begin()
 // changes anything.
 void watchWaysOut();
@@ -53,6 +57,13 @@ void finishChanges();
 // thread, neither returns: that thread ends the process.
 void startWrite();
 void finishWrite();
+
+// After end(): writes the won game's last frame on the user's screen, in the
+// user's own output modes but with processed output on for it alone, so that
+// its line ends move to the next line whatever an earlier program left, and
+// then gives the mode back. Once a control handler is ending the process, it
+// does not return: the handler cancels the write and gives the mode back.
+void writeKeptFrame(const char* text, size_t count);
 
 // Writes all of `text`, or sets errno and returns false.
 bool writeAll(HANDLE to, const char* text, size_t count);

@@ -165,8 +165,9 @@ void keepLastFrame() {
     if (!outputIsConsole) {
         return;
     }
-    // In the user's own modes now: a line end that only moves down
-    // (DISABLE_NEWLINE_AUTO_RETURN) needs the carriage return beside it.
+    // In the user's own modes now, but for processed output: a line end
+    // that only moves down (DISABLE_NEWLINE_AUTO_RETURN) needs the carriage
+    // return beside it.
     bytes.clear();
     for (const char c : lastFrame) {
         if (c == '\n') {
@@ -174,7 +175,7 @@ void keepLastFrame() {
         }
         bytes.push_back(c);
     }
-    writeAll(userOutput, bytes.data(), bytes.size());
+    writeKeptFrame(bytes.data(), bytes.size());
 }
 
 bool screenHolds(int columns, int lines) {

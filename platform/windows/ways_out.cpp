@@ -30,7 +30,9 @@ namespace {
 // already holds it.
 CRITICAL_SECTION consoleLock;
 
-enum State : LONG { Playing, GivingBack, GivenBack };
+// KeptFrame: the won game's last frame is being written on the user's screen
+// once the console is given back; Ended: a control handler ends the process.
+enum State : LONG { Playing, GivingBack, GivenBack, KeptFrame, Ended };
 
 // Under consoleLock.
 LONG state = Playing;
@@ -66,38 +68,6 @@ bool claim(bool& busy) {
     busy = writing;
     LeaveCriticalSection(&consoleLock);
     return mine;
-}
-
-void giveBackInput() {
-    if (changes.inputModeSet) {
-        // Keys typed during the game are not meant for the shell.
-        FlushConsoleInputBuffer(input);
-        SetConsoleMode(input, changes.inputMode);
-    }
-}
-
-// The game's own buffer is closed only from the frame loop's thread: on any
-// other, a call of the frame loop may still be using the handle.
-void giveBackOutput(bool closeOwnBuffer) {
-    if (ownBuffer != INVALID_HANDLE_VALUE) {
-        SetConsoleActiveScreenBuffer(userOutput);
-        if (closeOwnBuffer) {
-            CloseHandle(ownBuffer);
-            ownBuffer = INVALID_HANDLE_VALUE;
-        }
-    }
-    // Left while the escape sequences still work, and before the cursor is
-    // shown: on the user's screen, not on the game's.
-    if (changes.alternateScreen) {
-        const char leave[] = "\x1b[?1049l";
-        writeAll(userOutput, leave, sizeof leave - 1);
-    }
-    if (changes.cursorHidden) {
-        SetConsoleCursorInfo(userOutput, &changes.cursor);
-    }
-    if (changes.outputModeSet) {
-        SetConsoleMode(userOutput, changes.outputMode);
-    }
 }
 
 DWORD WINAPI giveBackOutputAside(void*) {
@@ -140,6 +110,20 @@ void giveBack(bool busy) {
     SetEvent(givenBack);
 }
 
+// After the console was given back: a kept frame's write still under way is
+// cancelled, and the user's output mode put back; none can start any more.
+void endKeptFrame() {
+    EnterCriticalSection(&consoleLock);
+    const bool keeping = state == KeptFrame;
+    state = Ended;
+    LeaveCriticalSection(&consoleLock);
+    if (keeping) {
+        CancelSynchronousIo(frameThread);
+        WaitForSingleObject(givenBack, cancelTakes);
+        SetConsoleMode(userOutput, changes.outputMode);
+    }
+}
+
 BOOL WINAPI onControl(DWORD event) {
     switch (event) {
     case CTRL_C_EVENT:
@@ -151,8 +135,10 @@ BOOL WINAPI onControl(DWORD event) {
         if (claim(busy)) {
             giveBack(busy);
         } else {
-            // The game's end, on the frame loop's thread, is giving it back.
+            // The game's end, on the frame loop's thread, is giving it back,
+            // or writing the kept frame after that.
             WaitForSingleObject(givenBack, writeFinishes + outputGivenBack);
+            endKeptFrame();
         }
         // The status the system's own handler would give.
         ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -222,6 +208,29 @@ void finishWrite() {
     const bool playing = state == Playing;
     LeaveCriticalSection(&consoleLock);
     if (!playing) {
+        parkForever();
+    }
+}
+
+void writeKeptFrame(const char* text, size_t count) {
+    EnterCriticalSection(&consoleLock);
+    bool mine = state == GivenBack;
+    if (mine) {
+        state = KeptFrame;
+        ResetEvent(givenBack);
+        SetConsoleMode(userOutput, changes.outputMode | ENABLE_PROCESSED_OUTPUT);
+    }
+    LeaveCriticalSection(&consoleLock);
+    if (mine) {
+        writeAll(userOutput, text, count);
+        EnterCriticalSection(&consoleLock);
+        SetConsoleMode(userOutput, changes.outputMode);
+        mine = state == KeptFrame;
+        state = mine ? GivenBack : state;
+        SetEvent(givenBack);
+        LeaveCriticalSection(&consoleLock);
+    }
+    if (!mine) {
         parkForever();
     }
 }
