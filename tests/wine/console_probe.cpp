@@ -28,7 +28,9 @@
 // "frames" beside the report as standard output, `stdout-pipe` a pipe that
 // nobody reads; `vt-input` turns ENABLE_VIRTUAL_TERMINAL_INPUT on first, as
 // an earlier program may have left it; `output-modes` leaves the output
-// with DISABLE_NEWLINE_AUTO_RETURN on and ENABLE_WRAP_AT_EOL_OUTPUT off;
+// with DISABLE_NEWLINE_AUTO_RETURN on and ENABLE_WRAP_AT_EOL_OUTPUT off,
+// `unprocessed-output` with ENABLE_PROCESSED_OUTPUT off; `new-group` starts
+// the game in a process group of its own, to which `ctrl-c` then goes alone;
 // `ctrl-c-at-start` sends Ctrl-C as soon as the game has changed the
 // console's input mode, while it is still starting; `relay` has Wine trace
 // the game's calls (and only the game's) to standard error.
@@ -43,6 +45,7 @@
 namespace {
 
 HANDLE report = INVALID_HANDLE_VALUE;
+DWORD ctrlCGroup = 0; // everyone on the console, or the game's own group
 
 void say(const std::string& line) {
     const std::string text = line + "\n";
@@ -52,7 +55,7 @@ void say(const std::string& line) {
 
 void endGame(const PROCESS_INFORMATION& game) {
     const ULONGLONG sent = GetTickCount64();
-    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    GenerateConsoleCtrlEvent(CTRL_C_EVENT, ctrlCGroup);
     if (WaitForSingleObject(game.hProcess, 20000) != WAIT_OBJECT_0) {
         say("ended never");
         TerminateProcess(game.hProcess, 1);
@@ -79,6 +82,15 @@ BOOL WINAPI survive(DWORD) {
     return TRUE; // Ctrl-C is for the game; the probe reports after it
 }
 
+// As an earlier program may leave them.
+void changeOutputMode(DWORD on, DWORD off) {
+    const HANDLE console = openConsole(L"CONOUT$");
+    DWORD mode = 0;
+    GetConsoleMode(console, &mode);
+    SetConsoleMode(console, (mode | on) & ~off);
+    CloseHandle(console);
+}
+
 void sendCtrlCOnceStarted(const PROCESS_INFORMATION& game, DWORD before) {
     while (modeOf(L"CONIN$") == before && WaitForSingleObject(game.hProcess, 0) == WAIT_TIMEOUT) {
     }
@@ -97,6 +109,7 @@ int wmain(int argc, wchar_t** argv) {
     bool ctrlCAtStart = false;
     bool stdoutFile = false;
     bool stdoutPipe = false;
+    DWORD creation = 0;
     for (int i = 4; i < argc; ++i) {
         const std::wstring option = argv[i];
         nul = nul || option == L"nul";
@@ -104,12 +117,13 @@ int wmain(int argc, wchar_t** argv) {
         stdoutFile = stdoutFile || option == L"stdout-file";
         stdoutPipe = stdoutPipe || option == L"stdout-pipe";
         if (option == L"output-modes") {
-            const HANDLE console = openConsole(L"CONOUT$");
-            DWORD mode = 0;
-            GetConsoleMode(console, &mode);
-            SetConsoleMode(console,
-                           (mode | DISABLE_NEWLINE_AUTO_RETURN) & ~ENABLE_WRAP_AT_EOL_OUTPUT);
-            CloseHandle(console);
+            changeOutputMode(DISABLE_NEWLINE_AUTO_RETURN, ENABLE_WRAP_AT_EOL_OUTPUT);
+        }
+        if (option == L"unprocessed-output") {
+            changeOutputMode(0, ENABLE_PROCESSED_OUTPUT);
+        }
+        if (option == L"new-group") {
+            creation = CREATE_NEW_PROCESS_GROUP;
         }
         if (option == L"relay") {
             SetEnvironmentVariableW(L"WINEDEBUG", L"+relay");
@@ -155,11 +169,14 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring line = L"\"" + std::wstring(argv[1]) + L"\"";
     PROCESS_INFORMATION game = {};
     const DWORD before = modeOf(L"CONIN$");
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &game)) {
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, creation, nullptr, nullptr,
+                        &startup, &game)) {
         say("cannot start the game");
         return 1;
     }
+    // The group of a process started with CREATE_NEW_PROCESS_GROUP is named
+    // by that process's id.
+    ctrlCGroup = creation == CREATE_NEW_PROCESS_GROUP ? game.dwProcessId : 0;
     SetConsoleCtrlHandler(survive, TRUE);
     say("started");
     if (ctrlCAtStart) {
@@ -200,11 +217,12 @@ int wmain(int argc, wchar_t** argv) {
                 CloseHandle(game.hProcess);
                 CloseHandle(game.hThread);
                 std::wstring again = L"\"" + std::wstring(argv[1]) + L"\"";
-                if (!CreateProcessW(nullptr, &again[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                    &startup, &game)) {
+                if (!CreateProcessW(nullptr, &again[0], nullptr, nullptr, TRUE, creation, nullptr,
+                                    nullptr, &startup, &game)) {
                     say("cannot start the game again");
                     return 1;
                 }
+                ctrlCGroup = creation == CREATE_NEW_PROCESS_GROUP ? game.dwProcessId : 0;
             } else if (command == "modes") {
                 say("modes " + modes());
             } else if (command == "ctrl-c") {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <numeric>
@@ -56,6 +57,12 @@ bool escapes(const ConsoleCase& c) {
 
 bool won(Ending ending) {
     return ending == Ending::WonThenKey || ending == Ending::WonThenCtrlC;
+}
+
+// `frame`'s lines, one under the other, each from the first column, among
+// `lines`.
+bool holdsFrame(const std::vector<std::string>& lines, const std::vector<std::string>& frame) {
+    return std::search(lines.begin(), lines.end(), frame.begin(), frame.end()) != lines.end();
 }
 
 } // namespace
@@ -198,6 +205,7 @@ void WineConsole::endGame() {
     } else if (won(ending)) {
         ASSERT_TRUE(playToWin(pane, 180)) << "not won:\n" << screenText();
         ASSERT_NO_FATAL_FAILURE(checkModifiersIgnored());
+        wonFrame = mazeLines(seenLines());
         if (ending == Ending::WonThenKey) {
             send("key 20 1\nkey 20 0"); // Space
             return;
@@ -228,6 +236,11 @@ void WineConsole::checkGivenBack(const std::string& before) {
         // Kept on the user's screen, its lines in place.
         EXPECT_EQ(findFrame(screenLines(pane)).score, c.ending == Ending::WonThenKey ? 500 : -1)
             << screenText();
+        if (c.ending == Ending::WonThenKey) {
+            EXPECT_TRUE(holdsFrame(screenLines(pane), wonFrame))
+                << "the won frame is not kept as it was shown:\n"
+                << screenText();
+        }
         return;
     }
     if (std::string(c.game) == "labirint.exe") {

@@ -101,6 +101,7 @@ class WineConsole : public WineGame, public ::testing::WithParamInterface<Consol
 
     std::vector<std::string> screenBefore;
     int historyBefore = 0;
-    Cell end = {-1, -1}; // where the steps left the player
-    int moves = 0;       // that the steps made, each a frame drawn
+    std::vector<std::string> wonFrame; // as the final prompt showed it
+    Cell end = {-1, -1};               // where the steps left the player
+    int moves = 0;                     // that the steps made, each a frame drawn
 };

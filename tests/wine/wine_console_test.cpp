@@ -83,6 +83,18 @@ const ConsoleCase cases[] = {
     // takes over.
     {"ReleaseOfTheWinningArrow", vt, "", noSteps, Then::ReleaseHandsOver},
     {"ModifiersAloneAtTheFinalPrompt", vt, "", noSteps, Then::Nothing, Ending::WonThenKey},
+    // An earlier program turned processed output off: the won game's last
+    // frame, kept on the user's screen, must still stand line under line.
+    {"KeptFrameWithProcessedOutputOff", vt, "unprocessed-output", noSteps, Then::Nothing,
+     Ending::WonThenKey},
+    {"ConsoleApiKeptFrameWithProcessedOutputOff", api, "unprocessed-output", noSteps, Then::Nothing,
+     Ending::WonThenKey},
+    // A screen buffer of the game's own, made and made active, changes the
+    // user's output mode under Wine: Ctrl-C must give it back too.
+    {"ConsoleApiProcessedOutputOff", api, "unprocessed-output", {typedDown}},
+    // Started in a process group of its own, the game inherits "ignore
+    // Ctrl-C"; the event sent to that group alone must end it all the same.
+    {"CtrlCToANewProcessGroup", vt, "new-group", {typedDown}, Then::Nothing, Ending::ProbeCtrlC},
     {"CtrlCAtTheFinalPrompt", vt, "", noSteps, Then::Nothing, Ending::WonThenCtrlC},
 };
 
