@@ -1,6 +1,6 @@
 """Checks of what reaches a game besides the arrows a player types: the
-mouse wheel turned over its window, the window shrunk and grown back in
-one go, the terminal's own reset. After each, a game that draws only the
+mouse wheel turned over its window, modes another program leaves, the
+window shrunk and grown back in one go, the terminal's own reset. After each, a game that draws only the
 cells that change, or trusts the keyboard modes it once set, shows or
 steers wrong. The maze and its cells are drawn in checks.py."""
 import processes
@@ -14,6 +14,14 @@ FAR_END = (4, 26)  # where Right takes "@" from HOME, on a row eaten bare
 WHEEL_CLICKS = 3
 SHRUNK = (20, 8)  # columns, lines: smaller than the maze, so a screen cut
 SHRINK_AND_GROW = 10
+# What another program may leave in the terminal's modes: DEC line drawing
+# in G0 (`cat` of a binary file often does), or in G1 shifted in, and left
+# and right margins.
+LEFT_BEHIND = (("line drawing in G0", b"\x1b(0"),
+               ("line drawing in G1, shifted in", b"\x1b)0\x0e"),
+               ("left and right margins", b"\x1b[?69h\x1b[5;20s"))
+# What undoes them, for the checks after a failure.
+PLAIN_MODES = b"\x1b(B\x1b)B\x0f\x1b[?69l"
 # After kitty's reset and Ctrl-L, from row 1, column 1: each arrow tapped
 # must steer, and none may stay down and win the frames after it.
 TAPS = (("Down", (4, 1), 0), ("Right", (4, 26), 110), ("Up", (1, 26), 140),
@@ -110,6 +118,38 @@ def wheel_still(session):
         back_home(session)
         raise
     return "still"
+
+
+def write_as_another_program(session, data):
+    """Writes to the game's terminal, not through the game."""
+    with open(f"/proc/{session.game_pid()}/fd/1", "wb", buffering=0) as terminal:
+        terminal.write(data)
+
+
+def modes_left(session):
+    """Each of LEFT_BEHIND written to the terminal by another program while
+    the game stands still, then Ctrl-L: the whole frame the game draws must
+    show the screen as before, the score line's letters and the maze's
+    rows in place. Starts and ends at HOME."""
+    before, _ = at_home(session, "'@' against the wall at row 4, column 1")
+    pid = session.game_pid()
+    try:
+        for what, data in LEFT_BEHIND:
+            write_as_another_program(session, data)
+            written = processes.bytes_written(pid)
+            session.terminal.tap("ctrl+l")
+            try:
+                waiting.until(f"{what} left, then Ctrl-L: the game drawing, and waiting again",
+                              lambda: processes.bytes_written(pid) > written
+                              and processes.waits_untimed(pid), waiting.STATE)
+            except waiting.Timeout as timeout:
+                raise Failed(f"{timeout}; {session.game_state()}") from None
+            wait_screen(session, f"{what} left, then Ctrl-L: the screen as before", before)
+    except Failed:
+        write_as_another_program(session, PLAIN_MODES)
+        session.terminal.tap("ctrl+l")
+        raise
+    return f"{len(LEFT_BEHIND)}/{len(LEFT_BEHIND)}"
 
 
 def shrink_and_grow(session):
