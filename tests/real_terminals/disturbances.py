@@ -3,6 +3,8 @@ mouse wheel turned over its window, modes another program leaves, the
 window shrunk and grown back in one go, the terminal's own reset. After each, a game that draws only the
 cells that change, or trusts the keyboard modes it once set, shows or
 steers wrong. The maze and its cells are drawn in checks.py."""
+import time
+
 import processes
 import waiting
 from checks import Failed, Lost, at_rest, ctrl_c, keyboard_flags, reach
@@ -14,6 +16,9 @@ FAR_END = (4, 26)  # where Right takes "@" from HOME, on a row eaten bare
 WHEEL_CLICKS = 3
 SHRUNK = (20, 8)  # columns, lines: smaller than the maze, so a screen cut
 SHRINK_AND_GROW = 10
+# The game asks whether releases still come at the first arrow pressed
+# after this long without a key event, in seconds; and a margin.
+KEY_PAUSE = 0.5 + 0.2
 # What another program may leave in the terminal's modes: DEC line drawing
 # in G0 (`cat` of a binary file often does), or in G1 shifted in, and left
 # and right margins.
@@ -239,6 +244,35 @@ def reset_then_taps(session):
     keys.tap("ctrl+l")
     keys.tap("Down")
     reach(session, "a second Ctrl-L, then Down tapped", HOME, TAPS[-1][2])
+    ctrl_c(session)
+    keyboard_flags(session)
+    return "ok"
+
+
+def reset_then_arrow(session):
+    """kitty's reset, with no Ctrl-L after it: the screen blank, releases
+    no longer reported, and nothing said to the game. The first arrow
+    tapped after a pause of the keys must bring the whole maze back at
+    once, and count as a tap: a game that takes it as held draws "@" alone
+    on the blank screen. The pause is the game's rule, a time without keys,
+    so it is waited out once the game has taken in the last of them."""
+    keys = session.terminal
+    reach(session, "the start: '@' runs left and stops", (1, 1), 0)
+    for key, cell in (("Down", HOME), ("Up", (1, 1))):
+        keys.tap(key)
+        reach(session, f"{key} tapped", cell, 0)
+    at_rest(session, "'@' against the wall at row 1, column 1")
+    keys.tap(keys.reset_key)
+    try:
+        waiting.until("kitty's reset: the screen cleared", lambda: session.frame() is None,
+                      waiting.STATE)
+    except waiting.Timeout as timeout:
+        raise Failed(str(timeout)) from None
+    time.sleep(KEY_PAUSE)
+    keys.tap("Right")
+    reach(session, "Right tapped after the reset and a pause: the whole maze", (1, 26), 10)
+    keys.tap("Down")
+    reach(session, "then Down tapped", FAR_END, 40)
     ctrl_c(session)
     keyboard_flags(session)
     return "ok"

@@ -5,7 +5,8 @@ import dataclasses
 from checks import (cpu_game_waiting, cpu_sleep, ctrl_c, first_frame, held_keys, keyboard_flags,
                     parked, release_and_tap, screen_restored, scrollback_added, steering,
                     turn_on_sight)
-from disturbances import modes_left, reset_then_taps, shrink_and_grow, wheel_still
+from disturbances import (modes_left, reset_then_arrow, reset_then_taps, shrink_and_grow,
+                          wheel_still)
 
 
 @dataclasses.dataclass(frozen=True)
@@ -46,5 +47,6 @@ STEPS = [
     Check("scrollback added", scrollback_added),
     Check("kbd flags after", keyboard_flags, needs="reports_releases"),
     Check("reset, taps", reset_then_taps, needs="reset_key", own_game=True),
+    Check("reset, arrow", reset_then_arrow, needs="reset_key", own_game=True),
 ]
 CHECKS = [step for step in STEPS if isinstance(step, Check)]
