@@ -10,6 +10,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <string>
@@ -59,6 +60,23 @@ TEST_F(Wheel, AMouseReportDoesNotEndTheFinalPrompt) {
     type(session, "x");
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));
     EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0);
+}
+
+// A terminal that answers nothing at all may still send the wheel as
+// arrows: once no answer can come any more (a second after the question),
+// the next whole frame turns mouse reporting on.
+using AnswersNothing = Play;
+
+TEST_F(AnswersNothing, MouseReportsGoOnWithTheFirstWholeFrameOnceNoAnswerCanCome) {
+    ASSERT_TRUE(waitUntil(session, [&] { return session.output.find("\x1b[?1007$p") != npos; }));
+    const auto overdue = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
+    ASSERT_TRUE(waitUntil(session, [&] { return std::chrono::steady_clock::now() >= overdue; }));
+    ASSERT_TRUE(waitUntilParked(session));
+    const size_t from = session.output.size();
+    type(session, "\x0c");
+    ASSERT_TRUE(
+        waitUntil(session, [&] { return session.output.find("\x1b[?2026l", from) != npos; }));
+    EXPECT_TRUE(mouseReported(session.reader));
 }
 
 // The terminal's answer to the question about alternate scroll: whether
