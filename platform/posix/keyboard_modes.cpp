@@ -184,23 +184,6 @@ void posix::takeKey(const Input& event) {
     }
 }
 
-// Asked before the game changes any of them: the answers come before the
-// answer to the device attributes query that follows, which the way out
-// already waits for.
-void posix::askModeStates() {
-    const char askModes[] = "\x1b[?1007$p\x1b[?1047$p";
-    noteModesAsked();
-    writeAll(askModes, sizeof askModes - 1);
-}
-
-void posix::noteModeState(int mode, int state) {
-    if (mode == 1007) {
-        noteAlternateScroll(state);
-    } else if (mode == 1047) {
-        noteScreenSwitch(state);
-    }
-}
-
 bool posix::keyboardAnswerDue() {
     return protocol == Asked || protocol == Checking;
 }

@@ -3,8 +3,9 @@
 // terminal settings the game plays in; the signals file, the signals that
 // lead there; the screen file, what is shown; the keyboard file, the bytes
 // read from it; the keyboard modes file, what they mean and the keyboard
-// protocol; the keyboard reader file, the reads themselves; the wheel file,
-// the mouse wheel's modes; the waits file, the waits of the frame loop; the
+// protocol; the keyboard reader file, the reads themselves; the mode states
+// file, the terminal asked how it has its modes; the wheel file, the mouse
+// wheel's modes; the waits file, the waits of the frame loop; the
 // clock file, deadlines and the wake pipe; the start file, what the game was
 // started with.
 // Functions marked async-signal-safe are also called from signal handlers.
@@ -118,10 +119,6 @@ void appendKeyboardModes(std::string& bytes);
 // off is read and dropped: none of it is for the shell.
 void keyboardModesOff(bool drain);
 bool keyboardAnswerDue();
-// Asks (DECRQM) how the terminal has the modes the game changes or relies
-// on, and takes in its answers.
-void askModeStates();
-void noteModeState(int mode, int state);
 // Takes in one event of the keyboard.
 void takeKey(const Input& event);
 
@@ -154,6 +151,11 @@ bool escapePending();
 // Which arrows are down is not known any more: they may have been
 // released while the game was not listening.
 void forgetHeldKeys();
+
+// mode_states.cpp. Asks (DECRQM) how the terminal has the modes the game
+// changes or relies on, and takes in its answers.
+void askModeStates();
+void noteModeState(int mode, int state);
 
 // wheel.cpp. Alternate scroll off, so that the wheel sends no arrow keys,
 // and mouse reporting on only where the terminal does not say it can turn

@@ -1,13 +1,12 @@
 """Checks of what reaches a game besides the arrows a player types: the
 mouse wheel turned over its window, modes another program leaves, the
-window shrunk and grown back in one go, the terminal's own reset. After each, a game that draws only the
+window shrunk and grown back in one go (the terminal's own reset is in
+resets.py). After each, a game that draws only the
 cells that change, or trusts the keyboard modes it once set, shows or
 steers wrong. The maze and its cells are drawn in checks.py."""
-import time
-
 import processes
 import waiting
-from checks import Failed, Lost, at_rest, ctrl_c, keyboard_flags, reach
+from checks import Failed, Lost, at_rest, reach
 from session import COLUMNS, LINES, describe, find_frame, settled
 from x_terminals import WHEEL_DOWN, WHEEL_UP
 
@@ -16,9 +15,6 @@ FAR_END = (4, 26)  # where Right takes "@" from HOME, on a row eaten bare
 WHEEL_CLICKS = 3
 SHRUNK = (20, 8)  # columns, lines: smaller than the maze, so a screen cut
 SHRINK_AND_GROW = 10
-# The game asks whether releases still come at the first arrow pressed
-# after this long without a key event, in seconds; and a margin.
-KEY_PAUSE = 0.5 + 0.2
 # What another program may leave in the terminal's modes: DEC line drawing
 # in G0 (`cat` of a binary file often does), or in G1 shifted in, and left
 # and right margins.
@@ -27,10 +23,6 @@ LEFT_BEHIND = (("line drawing in G0", b"\x1b(0"),
                ("left and right margins", b"\x1b[?69h\x1b[5;20s"))
 # What undoes them, for the checks after a failure.
 PLAIN_MODES = b"\x1b(B\x1b)B\x0f\x1b[?69l"
-# After kitty's reset and Ctrl-L, from row 1, column 1: each arrow tapped
-# must steer, and none may stay down and win the frames after it.
-TAPS = (("Down", (4, 1), 0), ("Right", (4, 26), 110), ("Up", (1, 26), 140),
-        ("Left", (1, 1), 140))
 
 
 def first_difference(wanted, seen):
@@ -213,66 +205,3 @@ def shrink_and_grow(session):
         terminal.tap("Left")
         reach(session, "Left typed", HOME)
     return f"{pairs}/{SHRINK_AND_GROW}"
-
-
-def reset_then_taps(session):
-    """kitty's own reset (Ctrl+Shift+Delete) puts every mode back as at
-    its start, the keyboard flags the game pushed among them, and says
-    nothing to the game: kitty sends a plain press for an arrow and no
-    release from then on. Ctrl-L, typed to get the screen back, must give
-    the keys back too: each arrow tapped after it steers "@" in turn. A
-    game that still trusts releases takes a tapped arrow for one held for
-    good, and it wins every frame after. A second Ctrl-L must not push the
-    flags once more: after Ctrl-C, the flags must be 0. kitty keeps a stack
-    of flags for each screen, and its reset leaves the alternate one: what
-    a game pushes on the normal screen after it is still there after the
-    game, unless popped."""
-    keys = session.terminal
-    reach(session, "the start: '@' runs left and stops", (1, 1), 0)
-    at_rest(session, "'@' against the wall at row 1, column 1")
-    keys.tap(keys.reset_key)
-    try:
-        waiting.until("kitty's reset: the screen cleared", lambda: session.frame() is None,
-                      waiting.STATE)
-    except waiting.Timeout as timeout:
-        raise Failed(str(timeout)) from None
-    keys.tap("ctrl+l")
-    reach(session, "Ctrl-L after the reset: the maze back", (1, 1), 0)
-    for key, cell, score in TAPS:
-        keys.tap(key)
-        reach(session, f"{key} tapped after the reset and Ctrl-L", cell, score)
-    keys.tap("ctrl+l")
-    keys.tap("Down")
-    reach(session, "a second Ctrl-L, then Down tapped", HOME, TAPS[-1][2])
-    ctrl_c(session)
-    keyboard_flags(session)
-    return "ok"
-
-
-def reset_then_arrow(session):
-    """kitty's reset, with no Ctrl-L after it: the screen blank, releases
-    no longer reported, and nothing said to the game. The first arrow
-    tapped after a pause of the keys must bring the whole maze back at
-    once, and count as a tap: a game that takes it as held draws "@" alone
-    on the blank screen. The pause is the game's rule, a time without keys,
-    so it is waited out once the game has taken in the last of them."""
-    keys = session.terminal
-    reach(session, "the start: '@' runs left and stops", (1, 1), 0)
-    for key, cell in (("Down", HOME), ("Up", (1, 1))):
-        keys.tap(key)
-        reach(session, f"{key} tapped", cell, 0)
-    at_rest(session, "'@' against the wall at row 1, column 1")
-    keys.tap(keys.reset_key)
-    try:
-        waiting.until("kitty's reset: the screen cleared", lambda: session.frame() is None,
-                      waiting.STATE)
-    except waiting.Timeout as timeout:
-        raise Failed(str(timeout)) from None
-    time.sleep(KEY_PAUSE)
-    keys.tap("Right")
-    reach(session, "Right tapped after the reset and a pause: the whole maze", (1, 26), 10)
-    keys.tap("Down")
-    reach(session, "then Down tapped", FAR_END, 40)
-    ctrl_c(session)
-    keyboard_flags(session)
-    return "ok"

@@ -5,8 +5,8 @@ import dataclasses
 from checks import (cpu_game_waiting, cpu_sleep, ctrl_c, first_frame, held_keys, keyboard_flags,
                     parked, release_and_tap, screen_restored, scrollback_added, steering,
                     turn_on_sight)
-from disturbances import (modes_left, reset_then_arrow, reset_then_taps, shrink_and_grow,
-                          wheel_still)
+from disturbances import modes_left, shrink_and_grow, wheel_still
+from resets import reset_then_arrow, reset_then_taps
 
 
 @dataclasses.dataclass(frozen=True)
