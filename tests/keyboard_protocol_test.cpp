@@ -152,10 +152,11 @@ TEST_P(KeyboardProtocol, TheModesArePoppedOnSuspendAndCtrlC) {
     EXPECT_EQ(count(focusOff), 2U);
 }
 
-TEST_P(KeyboardProtocol, TheReleaseOfCtrlCDoesNotReachTheShell) {
-    if (!pushed()) {
-        GTEST_SKIP() << "a terminal without the protocol reports no release";
-    }
+// Only where the game pushed the mode: a terminal without the protocol
+// reports no release.
+using PushedProtocol = KeyboardProtocol;
+
+TEST_P(PushedProtocol, TheReleaseOfCtrlCDoesNotReachTheShell) {
     // The terminal sends the release of "c" after the game has popped its
     // mode, but before it has read the pop.
     type(session, "\x03");
@@ -182,6 +183,12 @@ TEST_P(KeyboardProtocol, TheModesArePoppedOnAWin) {
 
 INSTANTIATE_TEST_SUITE_P(Terminal, KeyboardProtocol,
                          ::testing::Values(Kind::Releases, Kind::IgnoresPush, Kind::NoProtocol),
+                         [](const ::testing::TestParamInfo<Kind>& tested) {
+                             return ::testing::PrintToString(tested.param);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Terminal, PushedProtocol,
+                         ::testing::Values(Kind::Releases, Kind::IgnoresPush),
                          [](const ::testing::TestParamInfo<Kind>& tested) {
                              return ::testing::PrintToString(tested.param);
                          });

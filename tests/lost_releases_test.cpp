@@ -1,10 +1,11 @@
 // A terminal that confirmed it reports key releases, then forgets its
 // keyboard modes, as kitty's own reset does: from then on it sends presses
 // alone, and an arrow the game took as held must not stay held for good.
-#include "terminal_session.h"
+#include "play_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -13,7 +14,9 @@ constexpr size_t npos = std::string::npos;
 const std::string push = "\x1b[>2u";
 const std::string setReleases = "\x1b[=2;1u\x1b[?u";
 
-class LostReleases : public ::testing::Test {
+// A terminal that has confirmed it reports releases, with the player
+// resting at (1, 1).
+class ReleasesReported : public ::testing::Test {
   protected:
     void SetUp() override {
         startSession(session, gameCommand());
@@ -24,12 +27,6 @@ class LostReleases : public ::testing::Test {
         ASSERT_TRUE(
             waitUntil(session, [&] { return session.output.find(push + "\x1b[?u") != npos; }));
         type(session, "\x1b[?2u");
-        stillAt(1, 1);
-        // Releases reported: down to the wall, then the reset.
-        type(session, arrowDown + released(arrowDown));
-        stillAt(4, 1);
-        // Up, its release never reported: the game takes it as held.
-        type(session, arrowUp);
         stillAt(1, 1);
     }
     void TearDown() override {
@@ -61,6 +58,19 @@ class LostReleases : public ::testing::Test {
     }
 
     TerminalSession session;
+};
+
+class LostReleases : public ReleasesReported {
+  protected:
+    void SetUp() override {
+        ReleasesReported::SetUp();
+        // Releases reported: down to the wall, then the reset.
+        type(session, arrowDown + released(arrowDown));
+        stillAt(4, 1);
+        // Up, its release never reported: the game takes it as held.
+        type(session, arrowUp);
+        stillAt(1, 1);
+    }
 };
 
 // The redraw asks for releases again, without a second entry on the
@@ -116,6 +126,42 @@ TEST_F(LostReleases, APressOfAnotherArrowAsksAndHeldArrowsStayHeldWhereReleasesC
     type(session, released(arrowUp));
     stillAt(1, 26);
     EXPECT_EQ(count(push), 1U);
+}
+
+// A reset while no key is touched (another program's, or kitty's own)
+// blanks the screen and stops the releases. The first arrow pressed after
+// a pause of the keys asks whether they still come: flags 0 bring the whole
+// maze back at once, and the press counts as the tap it was.
+using AReset = ReleasesReported;
+
+TEST_F(AReset, TheFirstArrowAfterAPauseOfTheKeysBringsTheWholeMazeBack) {
+    type(session, arrowDown + released(arrowDown));
+    stillAt(4, 1);
+    const Frame resting = session.reader.frames.back();
+    writeAsAnotherProgram(session, "\x1b[?1047l\x1b"
+                                   "c");
+    // Longer than the game's pause of the keys, from the moment it took
+    // in the last of them.
+    const auto pauseOver = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    ASSERT_TRUE(waitUntil(session, [&] { return std::chrono::steady_clock::now() >= pauseOver; }));
+    const size_t from = session.output.size();
+    type(session, arrowRight); // its release is never reported
+    ASSERT_TRUE(waitUntil(session, [&] { return session.output.find("\x1b[?u", from) != npos; }))
+        << "the game should ask whether releases still come";
+    type(session, "\x1b[?0u");
+    ASSERT_TRUE(waitUntil(session, [&] {
+        return session.output.find("\x1b[?2026h\x1b[H", from) != npos;
+    })) << "a whole frame should follow the answer";
+    stillAt(4, 26);
+    // Along row 4 to the wall, eating its eleven dots, on the whole maze.
+    Frame moved = resting;
+    moved.rows[4] = "#" + std::string(25, ' ') + "@#";
+    moved.score = resting.score + 110;
+    EXPECT_TRUE(onAlternateScreen(session.reader));
+    EXPECT_EQ(screenLines(session.reader), screenWith(moved, TerminalSize{}));
+    // A tap: the next arrow turns at once.
+    type(session, arrowUp);
+    stillAt(1, 26);
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,15 @@ inline void expectCtrlCGivesTheTerminalBack(TerminalSession& session) {
     EXPECT_TRUE(sameSettings(session.before, session.latest))
         << describeSettings(session.before) << " became " << describeSettings(session.latest);
     EXPECT_TRUE(backOnUserScreen(session));
+}
+
+// Writes to the game's terminal as another program would, not through the
+// game: a message, or what a crashed program leaves.
+inline void writeAsAnotherProgram(const TerminalSession& session, const std::string& bytes) {
+    const int other = open(ptsname(session.terminal), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(write(other, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(other);
 }
 
 class Play : public ::testing::Test {

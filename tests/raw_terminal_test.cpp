@@ -1,6 +1,7 @@
 // The game started on a terminal that an earlier program left raw, as after
-// `stty raw -echo` or a program that crashed in raw mode: it sets what it
-// relies on, and gives back exactly what it found.
+// `stty raw -echo` or a program that crashed in raw mode, or converting
+// case, as after `stty olcuc iuclc xcase`: it sets what it relies on, and
+// gives back exactly what it found.
 #include "play_fixture.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 namespace {
 
 // What `stty raw -echo` makes of a new terminal's settings.
-termios rawSettings() {
+termios newSettings() {
     int master = -1;
     int slave = -1;
     termios settings = {};
@@ -26,6 +27,11 @@ termios rawSettings() {
         close(master);
         close(slave);
     }
+    return settings;
+}
+
+termios rawSettings() {
+    termios settings = newSettings();
     cfmakeraw(&settings);
     return settings;
 }
@@ -83,6 +89,33 @@ TEST_F(RawTerminal, TheWonFrameKeptOnTheUsersScreenIsStraight) {
             << "row " << row << " shows as '" << *at << "'";
     }
     EXPECT_TRUE(sameSettings(session.latest, raw)) << describeSettings(session.latest);
+}
+
+// Output upper-cased would turn the game's escapes into others (CSI ?1049H
+// deletes lines of the user's screen), and input lower-cased the arrows'
+// final letters into other keys.
+TEST_F(RawTerminal, CaseConversionIsOffWhileTheGameRunsAndGivenBack) {
+    termios upperCase = newSettings();
+    upperCase.c_oflag |= OLCUC;
+    upperCase.c_iflag |= IUCLC;
+    upperCase.c_lflag |= XCASE;
+    startSession(session, gameCommand(), {}, false, &upperCase);
+    ASSERT_GT(session.game, 0) << "the game did not start";
+    ASSERT_TRUE(sameSettings(session.before, upperCase)) << describeSettings(session.before);
+
+    ASSERT_TRUE(waitUntilParked(session));
+    EXPECT_TRUE(onAlternateScreen(session.reader));
+    const Frame* still = frameShown(session);
+    ASSERT_NE(still, nullptr) << "no maze on the screen";
+    type(session, arrowDown);
+    EXPECT_NE(waitForFrame(session, 0, [](const Frame& f) { return f.row == 4 && f.column == 1; }),
+              nullptr)
+        << "the arrows should steer";
+
+    type(session, "\x03");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended, 10)) << "Ctrl-C did not end the game";
+    EXPECT_TRUE(sameSettings(session.latest, upperCase)) << describeSettings(session.latest);
+    EXPECT_TRUE(backOnUserScreen(session));
 }
 
 } // namespace

@@ -20,15 +20,6 @@ using ScreenRepair = Play;
 const std::string wholeFrame = "\x1b[?2026h\x1b[H";
 constexpr size_t npos = std::string::npos;
 
-// Writes to the game's terminal as another program would, not through the
-// game: a message, or what a crashed program leaves.
-void writeAsAnotherProgram(const TerminalSession& session, const std::string& bytes) {
-    const int other = open(ptsname(session.terminal), O_WRONLY | O_NOCTTY);
-    ASSERT_GE(other, 0);
-    EXPECT_EQ(write(other, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(other);
-}
-
 // Both sizes are taken before the game looks again: the size it reads is
 // the one it knew, but the terminal cut its screen meanwhile.
 TEST_F(ScreenRepair, AWindowShrunkAndGrownBackWhileRunningShowsTheWholeMaze) {
@@ -84,6 +75,69 @@ TEST_F(ScreenRepair, CtrlLAndTheMovesAfterItIgnoreAScrollRegionAndInsertMode) {
     expected.rows[4][1] = '@';
     EXPECT_EQ(screenLines(session.reader), screenWith(expected, TerminalSize{}));
 }
+
+// Character sets and left and right margins an earlier program left, before
+// the game or while it runs (`cat` of a binary file often leaves DEC line
+// drawing in G0, which shows "Scor" as other glyphs): the first frame is
+// drawn plain all the same, and so is the redraw asked for with Ctrl-L.
+struct LeftBehind {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const LeftBehind& left, std::ostream* os) {
+    *os << left.name;
+}
+
+// `bytes` as the octal escapes of a shell's printf format.
+std::string printfFormat(const std::string& bytes) {
+    std::string format;
+    for (const unsigned char byte : bytes) {
+        const char digits[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                               static_cast<char>('0' + ((byte >> 3) & 7)),
+                               static_cast<char>('0' + (byte & 7))};
+        format.append(digits, sizeof digits);
+    }
+    return format;
+}
+
+class ModesLeftBehind : public Play, public ::testing::WithParamInterface<LeftBehind> {
+  protected:
+    void SetUp() override {
+        const LeftBehind& left = GetParam();
+        const std::string script = "printf '" + printfFormat(left.bytes) + R"('; exec "$0" "$@")";
+        startSession(session, gameInShell("/bin/sh", script));
+        ASSERT_GT(session.game, 0) << "the game did not start";
+    }
+};
+
+TEST_P(ModesLeftBehind, TheFirstFrameAndCtrlLDrawTheStockMaze) {
+    ASSERT_TRUE(waitUntilParked(session));
+    Frame expected;
+    expected.rows = firstMaze();
+    expected.rows[1][2] = ' ';
+    expected.rows[1][1] = '@';
+    expected.score = 0;
+    EXPECT_EQ(screenLines(session.reader), screenWith(expected, TerminalSize{}));
+    const LeftBehind& left = GetParam();
+    writeAsAnotherProgram(session, left.bytes);
+    const size_t from = session.output.size();
+    type(session, "\x0c");
+    ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(wholeFrame, from) != npos; }));
+    ASSERT_TRUE(waitUntilParked(session));
+    EXPECT_EQ(screenLines(session.reader), screenWith(expected, TerminalSize{}));
+}
+
+const LeftBehind leftBehinds[] = {
+    {"LineDrawingInG0", "\x1b(0"},
+    {"LineDrawingInG1ShiftedIn", "\x1b)0\x0e"},
+    {"LeftAndRightMargins", "\x1b[?69h\x1b[5;20s"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminal, ModesLeftBehind, ::testing::ValuesIn(leftBehinds),
+                         [](const ::testing::TestParamInfo<LeftBehind>& tested) {
+                             return std::string(tested.param.name);
+                         });
 
 // A reset (tmux's send-keys -R, kitty's Ctrl+Shift+Delete) leaves the
 // terminal on the user's screen, as written here: the screen left without

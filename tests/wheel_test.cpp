@@ -1,20 +1,34 @@
 // The mouse wheel over the game's screen. The terminal played here sends
 // the wheel as arrow keys unless mouse reporting is on, as kitty 0.26 does
-// whatever alternate scroll (mode 1007) says; with reporting on, it sends
-// its reports, which must steer nothing and end nothing.
+// whatever alternate scroll (mode 1007) says, and answers so; with
+// reporting on, it sends its reports, which must steer nothing and end
+// nothing. Reporting goes on only where the terminal's answer says it is
+// needed.
 #include "play_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
+
 #include <string>
 
 namespace {
 
-using Wheel = Play;
-
 constexpr size_t npos = std::string::npos;
+
+// Answers as kitty 0.26 does: it knows no mode 1007.
+class Wheel : public Play {
+  protected:
+    void SetUp() override {
+        Play::SetUp();
+        ASSERT_TRUE(
+            waitUntil(session, [&] { return session.output.find("\x1b[?1007$p") != npos; }));
+        type(session, "\x1b[?1007;0$y\x1b[?62;22c");
+    }
+};
 // The older form of a report, where the terminal ignores the SGR form:
 // a turn down, then a click pressed and released.
 const std::string olderReports = "\x1b[Ma!!\x1b[M !!\x1b[M#!!";
@@ -48,11 +62,30 @@ TEST_F(Wheel, AMouseReportDoesNotEndTheFinalPrompt) {
     EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0);
 }
 
-// The terminal's answer to the question about alternate scroll, and
-// whether the way out turns it on again.
+// A terminal that answers nothing at all may still send the wheel as
+// arrows: once no answer can come any more (a second after the question),
+// the next whole frame turns mouse reporting on.
+using AnswersNothing = Play;
+
+TEST_F(AnswersNothing, MouseReportsGoOnWithTheFirstWholeFrameOnceNoAnswerCanCome) {
+    ASSERT_TRUE(waitUntil(session, [&] { return session.output.find("\x1b[?1007$p") != npos; }));
+    const auto overdue = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
+    ASSERT_TRUE(waitUntil(session, [&] { return std::chrono::steady_clock::now() >= overdue; }));
+    ASSERT_TRUE(waitUntilParked(session));
+    const size_t from = session.output.size();
+    type(session, "\x0c");
+    ASSERT_TRUE(
+        waitUntil(session, [&] { return session.output.find("\x1b[?2026l", from) != npos; }));
+    EXPECT_TRUE(mouseReported(session.reader));
+}
+
+// The terminal's answer to the question about alternate scroll: whether
+// mouse reporting goes on, and whether the way out turns alternate scroll
+// on again.
 struct Before {
     const char* name;
     std::string answer;
+    bool mouseReported;
     bool givenBackOn;
 };
 
@@ -91,26 +124,43 @@ class WheelWayOut : public ::testing::TestWithParam<Before> {
     TerminalSession session;
 };
 
-TEST_P(WheelWayOut, MouseReportsGoOffAndAlternateScrollIsGivenBack) {
-    EXPECT_TRUE(mouseReported(session.reader));
+TEST_P(WheelWayOut, MouseReportsOnlyWhereNeededAndAlternateScrollGivenBack) {
+    const Before& before = GetParam();
+    EXPECT_EQ(mouseReported(session.reader), before.mouseReported);
     EXPECT_NE(session.output.find(alternateScrollOff, session.output.find(ask)), npos);
     type(session, "\x1a");
     ASSERT_TRUE(waitForJobState(session, JobState::Stopped));
     givenBack();
+    const size_t from = session.reader.frames.size();
     resumeJob(session);
-    ASSERT_TRUE(waitUntil(session, [&] { return mouseReported(session.reader); }))
-        << "on again once back";
+    ASSERT_TRUE(waitUntil(session, [&] { return session.reader.frames.size() > from; }))
+        << "the game should be back in the foreground";
+    ASSERT_TRUE(waitUntilParked(session));
+    EXPECT_EQ(mouseReported(session.reader), before.mouseReported) << "once back";
     type(session, "\x03");
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));
     givenBack();
 }
 
+// No handler sees SIGKILL: whatever the game turned on stays on, and where
+// that is mouse reporting, each click in the shell is typed as text.
+TEST_P(WheelWayOut, KilledFromOutsideItLeavesMouseReportsOnlyWhereNeeded) {
+    kill(session.game, SIGKILL);
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_EQ(mouseReported(session.reader), GetParam().mouseReported);
+}
+
 const Before befores[] = {
-    {"WasOn", "\x1b[?1007;1$y", true},
-    {"WasOff", "\x1b[?1007;2$y", false},
-    {"UnknownToTheTerminal", "\x1b[?1007;0$y", false},
-    // Too old to be asked: those that have it without the question have it on.
-    {"NoAnswer", "", true},
+    // xterm and VTE know 1007: turning it off is enough.
+    {"WasOn", "\x1b[?1007;1$y", false, true},
+    {"WasOff", "\x1b[?1007;2$y", false, false},
+    {"OffForGood", "\x1b[?1007;4$y", false, false},
+    // kitty: 1007 is unknown, or it cannot be turned off.
+    {"UnknownToTheTerminal", "\x1b[?1007;0$y", true, false},
+    {"OnForGood", "\x1b[?1007;3$y", true, false},
+    // tmux, GNU screen, terminology: no answer, but to the query after it.
+    // Those that offer alternate scroll without the question have it on.
+    {"NoAnswer", "", true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminal, WheelWayOut, ::testing::ValuesIn(befores),

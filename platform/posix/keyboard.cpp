@@ -19,11 +19,8 @@ bool inputEnded = false;
 bool notGameMode = false;
 InputDecoder decoder;
 
-// How long an answer the terminal owes may take after its question: a slow
-// link, or one far away, takes this long at worst. An answer that has not
-// come by then will not come, so a terminal that never answers costs the
-// way out nothing once its question is that old.
-constexpr int answerWait = 1000; // milliseconds
+// Past answerWait, a terminal that never answers costs the way out
+// nothing: its question is too old for an answer still to come.
 timespec answerDue = {};
 
 bool answerStillDue() {

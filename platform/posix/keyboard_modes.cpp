@@ -8,8 +8,8 @@
 // them all, since a release in another window is never reported. A terminal
 // may forget the mode (kitty's own reset does): a whole frame sets it
 // again and asks, a press of an arrow still taken as down, with no release
-// between, shows the releases have stopped, and a press of another arrow
-// asks the terminal whether they still come.
+// between, shows the releases have stopped, and a press of another arrow,
+// or the first after a pause of the keys, asks whether they still come.
 #include "key_state.h"
 #include "platform.h"
 #include "posix.h"
@@ -72,10 +72,22 @@ void distrustReleases() {
 // A press of one arrow while another is taken as down is what a player who
 // holds one arrow and taps another does; it is also all a terminal that
 // stopped reporting releases shows, once a second arrow is pressed. Its
-// flags tell which: asked once, and until the answer the press counts as
-// the terminal reports it.
-volatile sig_atomic_t verifying = 0;
+// flags tell which, and until the answer the press counts as the terminal
+// reports it. A terminal forgets its modes while nobody types (a reset by
+// another program, kitty's own), and then the first arrow pressed would be
+// taken as held, drawn on a screen the reset blanked: the first press after
+// a pause of the keys asks too, so that an answer of flags 0 brings a whole
+// frame at once. Each question is answered in turn; a terminal that leaves
+// one unanswered keeps no later one from being asked.
+volatile sig_atomic_t flagsAsked = 0;
 Key lastPressed = Key::Up;
+constexpr int keyPause = 500; // milliseconds without a key event
+timespec pauseEnds = {};      // passed before the first key
+
+bool afterAPause() {
+    const timespec left = timeUntil(pauseEnds);
+    return left.tv_sec == 0 && left.tv_nsec == 0;
+}
 
 bool anotherDown(Key key) {
     const Key arrows[] = {Key::Up, Key::Down, Key::Left, Key::Right};
@@ -84,17 +96,15 @@ bool anotherDown(Key key) {
 }
 
 void askWhetherReleasesStillCome() {
-    if (!verifying) {
-        verifying = 1;
-        noteQuestionSent();
-        writeAll(askFlags, sizeof askFlags - 1);
-    }
+    ++flagsAsked;
+    noteQuestionSent();
+    writeAll(askFlags, sizeof askFlags - 1);
 }
 
 // Releases have stopped: the arrows taken as down are not, and the last one
 // pressed counts as the tap it was.
 void takeFlagsAnswer(int flags) {
-    verifying = 0;
+    --flagsAsked;
     if ((flags & reportsEventTypes) == 0) {
         distrustReleases();
         notePress(lastPressed);
@@ -111,9 +121,10 @@ void posix::takeKey(const Input& event) {
         const bool reportedPress = protocol == Confirmed && event.kind == InputKind::Press;
         if (reportedPress && isDown(event.key) && !repeated[arrow]) {
             distrustReleases();
-        } else if (reportedPress && anotherDown(event.key)) {
+        } else if (reportedPress && (anotherDown(event.key) || afterAPause())) {
             askWhetherReleasesStillCome();
         }
+        pauseEnds = millisecondsFromNow(keyPause);
         repeated[arrow] = event.kind == InputKind::Repeat;
         if (event.kind == InputKind::Press) {
             lastPressed = event.key;
@@ -127,6 +138,7 @@ void posix::takeKey(const Input& event) {
     }
     case InputKind::Release:
         noteUp(event.key);
+        pauseEnds = millisecondsFromNow(keyPause);
         break;
     case InputKind::KeyboardFlags:
         if (protocol == Asked) {
@@ -136,7 +148,7 @@ void posix::takeKey(const Input& event) {
             writeAll(askFlags, sizeof askFlags - 1);
         } else if (protocol == Checking) {
             protocol = (event.flags & reportsEventTypes) != 0 ? Confirmed : Refused;
-        } else if (protocol == Confirmed && verifying) {
+        } else if (protocol == Confirmed && flagsAsked > 0) {
             takeFlagsAnswer(event.flags);
         }
         break;
@@ -144,6 +156,7 @@ void posix::takeKey(const Input& event) {
         if (protocol == Asked) {
             protocol = Absent;
         }
+        noteModesAnswered();
         break;
     case InputKind::FocusLost:
         releaseArrows();
@@ -171,28 +184,14 @@ void posix::takeKey(const Input& event) {
     }
 }
 
-// Asked before the game changes any of them: the answers come before the
-// answer to the device attributes query that follows, which the way out
-// already waits for.
-void posix::askModeStates() {
-    const char askModes[] = "\x1b[?1007$p\x1b[?1047$p";
-    writeAll(askModes, sizeof askModes - 1);
-}
-
-void posix::noteModeState(int mode, int state) {
-    if (mode == 1007) {
-        noteAlternateScroll(state);
-    } else if (mode == 1047) {
-        noteScreenSwitch(state);
-    }
-}
-
 bool posix::keyboardAnswerDue() {
     return protocol == Asked || protocol == Checking;
 }
 
+// Asked, and turned on, only where the answers and reports can be read:
+// elsewhere the game draws as on a terminal that answers nothing.
 void posix::keyboardModesOn() {
-    if (!inputIsTerminal || !outputIsTerminal) {
+    if (!oneTerminal) {
         return;
     }
     focusReported = 1;
@@ -220,6 +219,7 @@ void posix::appendKeyboardModes(std::string& bytes) {
         noteQuestionSent();
         bytes.append(setReleases).append(askFlags);
         protocol = Checking;
+        flagsAsked = 0; // answers on their way now count for this check
         releaseArrows();
     }
 }

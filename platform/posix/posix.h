@@ -1,10 +1,13 @@
 // What the POSIX files of the platform share. The terminal file holds the
-// terminal's modes and every way out and back; the signals file, the
-// signals that lead there; the screen file, what is shown; the keyboard
-// file, the bytes read from it; the keyboard modes file, what they mean and
-// the keyboard protocol; the wheel file, the mouse wheel's modes; the waits
-// file, the waits of the frame loop; the clock file, deadlines and the wake
-// pipe.
+// terminal's modes and every way out and back; the settings file, the
+// terminal settings the game plays in; the signals file, the signals that
+// lead there; the screen file, what is shown; the keyboard file, the bytes
+// read from it; the keyboard modes file, what they mean and the keyboard
+// protocol; the keyboard reader file, the reads themselves; the mode states
+// file, the terminal asked how it has its modes; the wheel file, the mouse
+// wheel's modes; the waits file, the waits of the frame loop; the
+// clock file, deadlines and the wake pipe; the start file, what the game was
+// started with.
 // Functions marked async-signal-safe are also called from signal handlers.
 #pragma once
 
@@ -12,6 +15,7 @@
 #include <cstddef>
 #include <ctime>
 #include <string>
+#include <termios.h>
 #include <unistd.h>
 
 namespace platform {
@@ -26,6 +30,16 @@ constexpr int output = STDOUT_FILENO;
 // Learned once, in begin().
 extern bool inputIsTerminal;
 extern bool outputIsTerminal;
+// Input and output are one and the same terminal. The terminal answers the
+// game's questions, and sends the reports the game turns on, on its own
+// input: where the game reads another one (`labirint > /dev/pts/3`), none
+// of them would ever reach it, so none is asked for.
+extern bool oneTerminal;
+
+// How long an answer the terminal owes may take after its question: a slow
+// link, or one far away, takes this long at worst. An answer that has not
+// come by then will not come.
+constexpr int answerWait = 1000; // milliseconds
 
 // Async-signal-safe. False, with errno set, when the output fails.
 bool writeAll(const char* bytes, size_t count);
@@ -45,6 +59,9 @@ void wake();
 // Waits for a wake alone, until `deadline` or without end if it is null:
 // the input is not the game's to read.
 void waitForWake(const timespec* deadline);
+
+// settings.cpp. The settings the game plays in, made from those found.
+termios gameSettings(const termios& found);
 
 // terminal.cpp. If the game was stopped and has been continued since
 // the last call, waits until it is in the terminal's foreground and takes
@@ -92,7 +109,7 @@ void redrawScreen();
 // on the user's screen if it is a won game's, as its end would have.
 void keepWonFrame();
 
-// keyboard.cpp. The keyboard's modes while the game holds the
+// keyboard_modes.cpp. The keyboard's modes while the game holds the
 // terminal: focus reports, the wheel's and, where the terminal has it, key
 // releases. On: the questions go at once, the modes with the next whole
 // frame, which appends them all to `bytes` with appendKeyboardModes.
@@ -101,18 +118,16 @@ void appendKeyboardModes(std::string& bytes);
 // Async-signal-safe. With `drain`, the input up to the moment the modes are
 // off is read and dropped: none of it is for the shell.
 void keyboardModesOff(bool drain);
+bool keyboardAnswerDue();
+// Takes in one event of the keyboard.
+void takeKey(const Input& event);
+
+// keyboard.cpp. The bytes read from the keyboard, and the answers awaited.
 // Waits a moment for the terminal's answers to the game's questions, if
 // some are still due, so that none is left for the shell.
 void awaitKeyboardAnswer();
-bool keyboardAnswerDue();
-// Asks (DECRQM) how the terminal has the modes the game changes or relies
-// on, and takes in its answers.
-void askModeStates();
-void noteModeState(int mode, int state);
-// Takes in one event of the keyboard (keyboard_modes.cpp).
-void takeKey(const Input& event);
 // Async-signal-safe. A question the terminal answers has just gone out:
-// its answer is due within a moment from now.
+// its answer is due within answerWait from now.
 void noteQuestionSent();
 // Async-signal-safe. Reads and drops the input up to the terminal's answer
 // to the device attributes query, while that answer is still due.
@@ -133,10 +148,22 @@ Taken takeReadyInput();
 bool inputHasEnded();
 // An ESC has come with nothing after it yet: the Escape key, if nothing follows.
 bool escapePending();
+// Which arrows are down is not known any more: they may have been
+// released while the game was not listening.
+void forgetHeldKeys();
 
-// wheel.cpp. Mouse reports on and alternate scroll off, so that the wheel
-// sends no arrow keys; alternate scroll is given back as the terminal had it.
+// mode_states.cpp. Asks (DECRQM) how the terminal has the modes the game
+// changes or relies on, and takes in its answers.
+void askModeStates();
+void noteModeState(int mode, int state);
+
+// wheel.cpp. Alternate scroll off, so that the wheel sends no arrow keys,
+// and mouse reporting on only where the terminal does not say it can turn
+// that off; alternate scroll is given back as the terminal had it.
+void noteModesAsked();
 void noteAlternateScroll(int state); // the terminal's answer
+// The answer to the query after the modes' has come: no more will.
+void noteModesAnswered();
 void wheelModesOn();
 void appendWheelModes(std::string& bytes);
 void wheelModesOff(); // async-signal-safe
@@ -144,9 +171,6 @@ void wheelModesOff(); // async-signal-safe
 // waits.cpp. Waits for a key, a wake or the end of the input, and takes in
 // the keys.
 void waitForInput();
-// Which arrows are down is not known any more: they may have been
-// released while the game was not listening.
-void forgetHeldKeys();
 
 // start.cpp. What the game was started with, seen to first in begin().
 // Opens each closed standard stream on /dev/null, so that no descriptor the
@@ -155,6 +179,8 @@ void fillClosedStandardStreams();
 // Where TERM is dumb or unset: says the maze cannot be drawn and ends with
 // status 1. Only for an output that is a terminal.
 void refuseDumbTerminal();
+// Are `one` and `other` open on the same terminal device?
+bool sameTerminal(int one, int other);
 
 // keyboard_reader.cpp. The terminal opened again, by its name, for reads
 // that never block, whatever its mode; or standard input where it cannot be.

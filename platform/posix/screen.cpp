@@ -29,10 +29,13 @@ const char backOnScreenBy1049[] = "\x1b[?1049h";
 constexpr int modeUnknown = 0;
 bool switchBy1049 = false;
 // What a frame's cells rely on, whatever an earlier program left: default
-// attributes; no scroll region and no origin mode, or a frame's line ends
-// would scroll inside the region and its cursor moves count from its top;
-// and replace, not insert, so that changed cells overwrite their old ones.
-const char plainCells[] = "\x1b[0m\x1b[?6l\x1b[r\x1b[4l";
+// attributes; no scroll region, no left and right margins and no origin
+// mode, or a frame's line ends would scroll inside the region and its
+// cursor moves count from its corner; replace, not insert, so that changed
+// cells overwrite their old ones; and ASCII in G0 and G1, with G0 shifted
+// in, since `cat` of a binary file often leaves line drawing there, which
+// shows "Scor" as other glyphs.
+const char plainCells[] = "\x1b[0m\x1b[?6l\x1b[?69l\x1b[r\x1b[4l\x1b(B\x1b)B\x0f";
 // A frame cut short on its way out (Ctrl-C drops what is queued) may have
 // turned synchronized output on: it is turned off before anything else.
 const char leaveScreen[] = "\x1b[?2026l\x1b[?25h\x1b[?1049l";

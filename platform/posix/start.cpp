@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace platform::posix {
 
@@ -51,6 +52,15 @@ void refuseDumbTerminal() {
     // One line, within the 80 columns of the narrowest terminal.
     std::fprintf(stderr, "labirint: cannot draw the maze: %s\n", why);
     std::exit(1);
+}
+
+// Opened by different names (/dev/tty and /dev/pts/3), or on descriptors
+// of their own, one terminal is still one device.
+bool sameTerminal(int one, int other) {
+    struct stat first = {};
+    struct stat second = {};
+    return fstat(one, &first) == 0 && fstat(other, &second) == 0 && S_ISCHR(first.st_mode) &&
+           first.st_rdev == second.st_rdev;
 }
 
 } // namespace platform::posix

@@ -18,6 +18,7 @@ namespace posix {
 
 bool inputIsTerminal = false;
 bool outputIsTerminal = false;
+bool oneTerminal = false;
 
 bool writeAll(const char* bytes, size_t count) {
     while (count > 0) {
@@ -101,20 +102,6 @@ void leaveFromTheBackground() {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// The keys that signal, where the settings found have none: without them
-// nothing but a kill from elsewhere would end the game.
-void giveSignalKeys(termios& settings) {
-    const struct {
-        int slot;
-        cc_t key;
-    } keys[] = {{VINTR, 0x03}, {VQUIT, 0x1c}, {VSUSP, 0x1a}};
-    for (const auto& key : keys) {
-        if (settings.c_cc[key.slot] == _POSIX_VDISABLE) {
-            settings.c_cc[key.slot] = key.key;
-        }
-    }
-}
-
 void takeTerminal() {
     const int device = terminal();
     if (device < 0 || place() != Foreground) {
@@ -125,23 +112,7 @@ void takeTerminal() {
         originalKnown = tcgetattr(device, &original) == 0;
     }
     if (originalKnown) {
-        // Everything the game relies on is set, whatever the program before
-        // left (one that crashed may leave the terminal raw). Keys arrive as
-        // typed and unechoed; Ctrl-C, Ctrl-\ and Ctrl-Z signal; Ctrl-S does
-        // not freeze the game; a read returns at once with whatever is
-        // waiting. Output processing turns each line end into CR LF: the
-        // frames stay the plain lines that a file or the Windows console
-        // gets, and this one setting covers every line end the game writes.
-        termios game = original;
-        game.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        // NOFLSH: Ctrl-C must not throw away what is queued, or an answer
-        // the terminal already sent would be lost and waited for.
-        game.c_lflag |= ISIG | NOFLSH;
-        game.c_iflag &= ~static_cast<tcflag_t>(IXON);
-        game.c_oflag |= OPOST | ONLCR;
-        giveSignalKeys(game);
-        game.c_cc[VMIN] = 0;
-        game.c_cc[VTIME] = 0;
+        const termios game = gameSettings(original);
         tcsetattr(device, TCSANOW, &game);
     }
     if (outputIsTerminal) {
@@ -237,6 +208,7 @@ void begin() {
     fillClosedStandardStreams();
     inputIsTerminal = isatty(input) == 1;
     outputIsTerminal = isatty(output) == 1;
+    oneTerminal = inputIsTerminal && outputIsTerminal && sameTerminal(input, output);
     if (outputIsTerminal) {
         refuseDumbTerminal();
     }

@@ -1,11 +1,12 @@
 """Checks of what reaches a game besides the arrows a player types: the
-mouse wheel turned over its window, the window shrunk and grown back in
-one go, the terminal's own reset. After each, a game that draws only the
+mouse wheel turned over its window, modes another program leaves, the
+window shrunk and grown back in one go (the terminal's own reset is in
+resets.py). After each, a game that draws only the
 cells that change, or trusts the keyboard modes it once set, shows or
 steers wrong. The maze and its cells are drawn in checks.py."""
 import processes
 import waiting
-from checks import Failed, Lost, at_rest, ctrl_c, keyboard_flags, reach
+from checks import Failed, Lost, at_rest, reach
 from session import COLUMNS, LINES, describe, find_frame, settled
 from x_terminals import WHEEL_DOWN, WHEEL_UP
 
@@ -14,10 +15,14 @@ FAR_END = (4, 26)  # where Right takes "@" from HOME, on a row eaten bare
 WHEEL_CLICKS = 3
 SHRUNK = (20, 8)  # columns, lines: smaller than the maze, so a screen cut
 SHRINK_AND_GROW = 10
-# After kitty's reset and Ctrl-L, from row 1, column 1: each arrow tapped
-# must steer, and none may stay down and win the frames after it.
-TAPS = (("Down", (4, 1), 0), ("Right", (4, 26), 110), ("Up", (1, 26), 140),
-        ("Left", (1, 1), 140))
+# What another program may leave in the terminal's modes: DEC line drawing
+# in G0 (`cat` of a binary file often does), or in G1 shifted in, and left
+# and right margins.
+LEFT_BEHIND = (("line drawing in G0", b"\x1b(0"),
+               ("line drawing in G1, shifted in", b"\x1b)0\x0e"),
+               ("left and right margins", b"\x1b[?69h\x1b[5;20s"))
+# What undoes them, for the checks after a failure.
+PLAIN_MODES = b"\x1b(B\x1b)B\x0f\x1b[?69l"
 
 
 def first_difference(wanted, seen):
@@ -112,6 +117,38 @@ def wheel_still(session):
     return "still"
 
 
+def write_as_another_program(session, data):
+    """Writes to the game's terminal, not through the game."""
+    with open(f"/proc/{session.game_pid()}/fd/1", "wb", buffering=0) as terminal:
+        terminal.write(data)
+
+
+def modes_left(session):
+    """Each of LEFT_BEHIND written to the terminal by another program while
+    the game stands still, then Ctrl-L: the whole frame the game draws must
+    show the screen as before, the score line's letters and the maze's
+    rows in place. Starts and ends at HOME."""
+    before, _ = at_home(session, "'@' against the wall at row 4, column 1")
+    pid = session.game_pid()
+    try:
+        for what, data in LEFT_BEHIND:
+            write_as_another_program(session, data)
+            written = processes.bytes_written(pid)
+            session.terminal.tap("ctrl+l")
+            try:
+                waiting.until(f"{what} left, then Ctrl-L: the game drawing, and waiting again",
+                              lambda: processes.bytes_written(pid) > written
+                              and processes.waits_untimed(pid), waiting.STATE)
+            except waiting.Timeout as timeout:
+                raise Failed(f"{timeout}; {session.game_state()}") from None
+            wait_screen(session, f"{what} left, then Ctrl-L: the screen as before", before)
+    except Failed:
+        write_as_another_program(session, PLAIN_MODES)
+        session.terminal.tap("ctrl+l")
+        raise
+    return f"{len(LEFT_BEHIND)}/{len(LEFT_BEHIND)}"
+
+
 def shrink_and_grow(session):
     """tmux's pair of resizes, to SHRUNK and back at once, sent while "@"
     runs along row 4; tmux itself resizes so to make a program redraw. The
@@ -168,37 +205,3 @@ def shrink_and_grow(session):
         terminal.tap("Left")
         reach(session, "Left typed", HOME)
     return f"{pairs}/{SHRINK_AND_GROW}"
-
-
-def reset_then_taps(session):
-    """kitty's own reset (Ctrl+Shift+Delete) puts every mode back as at
-    its start, the keyboard flags the game pushed among them, and says
-    nothing to the game: kitty sends a plain press for an arrow and no
-    release from then on. Ctrl-L, typed to get the screen back, must give
-    the keys back too: each arrow tapped after it steers "@" in turn. A
-    game that still trusts releases takes a tapped arrow for one held for
-    good, and it wins every frame after. A second Ctrl-L must not push the
-    flags once more: after Ctrl-C, the flags must be 0. kitty keeps a stack
-    of flags for each screen, and its reset leaves the alternate one: what
-    a game pushes on the normal screen after it is still there after the
-    game, unless popped."""
-    keys = session.terminal
-    reach(session, "the start: '@' runs left and stops", (1, 1), 0)
-    at_rest(session, "'@' against the wall at row 1, column 1")
-    keys.tap(keys.reset_key)
-    try:
-        waiting.until("kitty's reset: the screen cleared", lambda: session.frame() is None,
-                      waiting.STATE)
-    except waiting.Timeout as timeout:
-        raise Failed(str(timeout)) from None
-    keys.tap("ctrl+l")
-    reach(session, "Ctrl-L after the reset: the maze back", (1, 1), 0)
-    for key, cell, score in TAPS:
-        keys.tap(key)
-        reach(session, f"{key} tapped after the reset and Ctrl-L", cell, score)
-    keys.tap("ctrl+l")
-    keys.tap("Down")
-    reach(session, "a second Ctrl-L, then Down tapped", HOME, TAPS[-1][2])
-    ctrl_c(session)
-    keyboard_flags(session)
-    return "ok"

@@ -5,7 +5,8 @@ import dataclasses
 from checks import (cpu_game_waiting, cpu_sleep, ctrl_c, first_frame, held_keys, keyboard_flags,
                     parked, release_and_tap, screen_restored, scrollback_added, steering,
                     turn_on_sight)
-from disturbances import reset_then_taps, shrink_and_grow, wheel_still
+from disturbances import modes_left, shrink_and_grow, wheel_still
+from resets import reset_then_arrow, reset_then_taps
 
 
 @dataclasses.dataclass(frozen=True)
@@ -36,6 +37,7 @@ STEPS = [
     Check("parked", parked),
     Measure("the CPU time with the game waiting", cpu_game_waiting, "cpu_measured"),
     Check("wheel", wheel_still, needs="wheel_over_window"),
+    Check("modes left", modes_left, needs="honours_margins"),
     Check("shrink, grow", shrink_and_grow, needs="resizes"),
     Check("held keys", held_keys, needs="reports_releases"),
     Check("release, tap", release_and_tap, needs="reports_releases", after="held keys"),
@@ -45,5 +47,6 @@ STEPS = [
     Check("scrollback added", scrollback_added),
     Check("kbd flags after", keyboard_flags, needs="reports_releases"),
     Check("reset, taps", reset_then_taps, needs="reset_key", own_game=True),
+    Check("reset, arrow", reset_then_arrow, needs="reset_key", own_game=True),
 ]
 CHECKS = [step for step in STEPS if isinstance(step, Check)]

@@ -139,6 +139,8 @@ class XTerm(XTerminal):
 
     name = "xterm"
     cpu_measured = True
+    # Left and right margins (DECLRMM, DECSLRM), which VTE and kitty ignore.
+    honours_margins = True
     resource = "labirinttest"
 
     def start(self, folder, argv):
