@@ -114,7 +114,10 @@ try {
     console.log(`  ${path.padEnd(16)} ${kb(bytes).padStart(10)} -> ${kb(gzipped).padStart(9)}`);
   }
   const total = files.reduce((sum, file) => sum + file.gzipped, 0);
+  const raw = files.reduce((sum, file) => sum + file.bytes, 0);
   console.log(`  total gzipped   ${kb(total)} (goal 200 KB or less)`);
+  // What a server that does not compress sends, python3 -m http.server one.
+  console.log(`  total as is     ${kb(raw)}`);
 
   const first = await firstFrameTimes(browser, site);
   console.log(`\nnavigation start to the first frame, ${loads} loads: median ${ms(median(first))},` +
