@@ -32,6 +32,19 @@ self.addEventListener('activate', (event) => {
   event.waitUntil(self.clients.claim());
 });
 
+// A file the same as the copy kept is not written again: each visit would
+// otherwise rewrite the whole page into the cache.
+const sameFile = (a, b) =>
+  ['content-length', 'last-modified', 'etag'].every((name) => a.headers.get(name) === b.headers.get(name));
+
+async function keepIfNew(request, response) {
+  const cache = await caches.open(kept);
+  const copy = await cache.match(request, { ignoreSearch: true });
+  if (!copy || !sameFile(copy, response)) {
+    await cache.put(request, response);
+  }
+}
+
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) {
@@ -41,8 +54,7 @@ self.addEventListener('fetch', (event) => {
     fetch(request)
       .then((response) => {
         if (response.ok) {
-          const copy = response.clone();
-          event.waitUntil(caches.open(kept).then((cache) => cache.put(request, copy)));
+          event.waitUntil(keepIfNew(request, response.clone()));
         }
         return response;
       })

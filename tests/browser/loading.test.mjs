@@ -156,7 +156,7 @@ test("the page plays under docs/web.md's Content-Security-Policy, breaking none 
     const height = await game.$eval('#terminal .xterm-rows > div', (row) => row.getBoundingClientRect().height);
     assert.ok(height > 0, 'the rows take no room');
     // The service worker, once the game shows, is under the policy too.
-    await game.evaluate(() => navigator.serviceWorker.ready);
+    await game.waitForFunction(() => navigator.serviceWorker?.controller, { timeout: patience, polling: 50 });
     assert.deepEqual(await game.evaluate(() => window.violations), []);
   } finally {
     await page.close();

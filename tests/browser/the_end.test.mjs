@@ -133,7 +133,7 @@ test('with no network, New game starts a game, and the page once visited opens',
   // A site of its own: its service worker is known to start from nothing.
   const own = await serveSite();
   const page = await wonGame(own.url);
-  await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+  await page.waitForFunction(() => navigator.serviceWorker?.controller, { timeout: patience, polling: 50 });
   await waitFor(page, (view) => view.rows.includes(prompt), 'the prompt');
   await page.setOfflineMode(true);
   await own.close();
