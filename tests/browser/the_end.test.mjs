@@ -49,8 +49,9 @@ async function newGameShows(page) {
 test('a tap after the last move, before the prompt shows, answers nothing; one burst ends the game and starts no other', aGame, async () => {
   const page = await openGame(chromium.browser, site.url);
   await restsAt(page, 1, 1, 0);
-  // The moment the game writes its prompt, a steering tap: the terminal
-  // draws what it was given only in its next animation frame.
+  // A steering tap the moment the terminal has taken in the game's prompt,
+  // in the same task: it draws what it was given only in its next
+  // animation frame, so the prompt is not on the page yet.
   await page.evaluate((words) => {
     const terminal = Module.terminal;
     const write = terminal.write.bind(terminal);
@@ -58,17 +59,18 @@ test('a tap after the last move, before the prompt shows, answers nothing; one b
     window.race = 'not run';
     terminal.write = (data, callback) => {
       const text = typeof data === 'string' ? data : decoder.decode(data);
-      if (window.race === 'not run' && text.includes(words)) {
-        window.race = 'armed';
-        setTimeout(() => {
-          window.race = window.__labirintProbe.rows().includes(words) ? 'too late' : 'before the prompt showed';
-          for (const type of ['keydown', 'keyup']) {
-            const init = { key: 'ArrowLeft', code: 'ArrowLeft', bubbles: true, cancelable: true };
-            window.dispatchEvent(new KeyboardEvent(type, init));
-          }
-        });
+      if (window.race !== 'not run' || !text.includes(words)) {
+        return write(data, callback);
       }
-      return write(data, callback);
+      window.race = 'armed';
+      return write(data, () => {
+        callback?.();
+        window.race = window.__labirintProbe.rows().includes(words) ? 'too late' : 'before the prompt showed';
+        for (const type of ['keydown', 'keyup']) {
+          const init = { key: 'ArrowLeft', code: 'ArrowLeft', bubbles: true, cancelable: true };
+          window.dispatchEvent(new KeyboardEvent(type, init));
+        }
+      });
     };
   }, prompt);
   await playToTheWin(page);
