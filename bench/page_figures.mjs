@@ -46,14 +46,25 @@ async function loadedFiles(browser, site) {
 }
 
 // Navigation start is the page's time origin: performance.now() in the
-// observer that saw the first frame drawn is the time it took.
-async function firstFrameTimes(browser, site) {
+// observer that saw the first frame drawn is the time it took. A first
+// visit is a context of its own, with no service worker; a player who
+// comes back has one, which every request then goes through.
+async function firstFrameTimes(browser, site, visited) {
   const times = [];
+  const context = visited ? await browser.createBrowserContext() : null;
+  if (visited) {
+    const first = await openGame(context, site.url);
+    await first.waitForFunction(() => navigator.serviceWorker?.controller, { timeout: 30000 });
+    await first.close();
+  }
   for (let i = 0; i < loads; ++i) {
-    const page = await openGame(browser, site.url);
+    const own = visited ? null : await browser.createBrowserContext();
+    const page = await openGame(visited ? context : own, site.url);
     times.push(await page.evaluate(() => window.__labirintProbe.firstFrameAt));
     await page.close();
+    await own?.close();
   }
+  await context?.close();
   return times;
 }
 
@@ -114,11 +125,16 @@ try {
     console.log(`  ${path.padEnd(16)} ${kb(bytes).padStart(10)} -> ${kb(gzipped).padStart(9)}`);
   }
   const total = files.reduce((sum, file) => sum + file.gzipped, 0);
+  const raw = files.reduce((sum, file) => sum + file.bytes, 0);
   console.log(`  total gzipped   ${kb(total)} (goal 200 KB or less)`);
+  // What a server that does not compress sends, python3 -m http.server one.
+  console.log(`  total as is     ${kb(raw)}`);
 
-  const first = await firstFrameTimes(browser, site);
-  console.log(`\nnavigation start to the first frame, ${loads} loads: median ${ms(median(first))},` +
-    ` best ${ms(Math.min(...first))}, worst ${ms(Math.max(...first))}`);
+  for (const [visited, what] of [[false, 'first visit'], [true, 'visited before']]) {
+    const first = await firstFrameTimes(browser, site, visited);
+    console.log(`${visited ? '' : '\n'}navigation start to the first frame, ${what}, ${loads} loads:` +
+      ` median ${ms(median(first))}, best ${ms(Math.min(...first))}, worst ${ms(Math.max(...first))}`);
+  }
 
   const moves = await keyToMoveTimes(browser, site);
   console.log(`keydown to the move on the page, ${keys} keys: median ${ms(median(moves))},` +

@@ -219,7 +219,7 @@ wine_play() {
 wine_play || { echo "(once more)"; wine_play; } || fail "labirint.exe under Wine"
 
 echo "== $web.zip: the page plays in Chromium, served from the unpacked folder"
-same_list "$web.zip" "$(unzip -Z1 "dist/$web.zip")" "$web/" "$web/index.html" "$web/page.js" \
+same_list "$web.zip" "$(unzip -Z1 "dist/$web.zip")" "$web/" "$web/index.html" "$web/page.js" "$web/offline.js" \
     "$web/labirint.js" "$web/labirint.wasm" "$web/xterm.js" "$web/xterm.css" "$web/addon-fit.js" \
     "$web/xterm-LICENSE.txt" "$web/LICENSE.txt"
 unzip -Z "dist/$web.zip" | awk '$1 ~ /^[d-]/ { print $1, $NF }' | check_modes "$web.zip" "^$"

@@ -6,11 +6,9 @@
 #include "platform.h"
 #include "web.h"
 
-#include <algorithm>
 #include <cstring>
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <iterator>
 
 namespace platform {
 namespace {
@@ -24,32 +22,6 @@ Key parkedWinner = Key::Up;
 bool prompting = false;
 bool promptAnswered = false;
 
-// Where each finger on the maze went down. A finger beyond the last slot
-// is not followed.
-struct Finger {
-    bool down;
-    long identifier;
-    double x;
-    double y;
-};
-Finger fingers[10] = {};
-
-Finger* findFinger(long identifier) {
-    Finger* found =
-        std::find_if(std::begin(fingers), std::end(fingers), [identifier](const Finger& f) {
-            return f.down && f.identifier == identifier;
-        });
-    return found == std::end(fingers) ? nullptr : found;
-}
-
-void fingerDown(long identifier, double x, double y) {
-    Finger* free = std::find_if(std::begin(fingers), std::end(fingers),
-                                [](const Finger& f) { return !f.down; });
-    if (free != std::end(fingers)) {
-        *free = {true, identifier, x, y};
-    }
-}
-
 void wakeIfNews() {
     if (prompting) {
         if (promptAnswered || web::screenForgotten()) {
@@ -62,14 +34,23 @@ void wakeIfNews() {
     }
 }
 
-// The key that answered the prompt, by its place on the keyboard, until
-// its release: held on, it repeats, and the repeats and the release are
-// taken too, or an Enter or a Space would go on to press the New game
-// button the page focuses meanwhile.
-char answerKey[EM_HTML5_SHORT_STRING_LEN_BYTES] = "";
+// The key that answered the prompt, until its release: held on, it
+// repeats, and the repeats and the release are taken too, or an Enter or a
+// Space would go on to press the New game button. Known by its place on the
+// keyboard, and by its name, since some keyboards and remote desktops send
+// events with no place (an empty code).
+char answerCode[EM_HTML5_SHORT_STRING_LEN_BYTES] = "";
+char answerName[EM_HTML5_SHORT_STRING_LEN_BYTES] = "";
 
 bool isAnswerKey(const EmscriptenKeyboardEvent* event) {
-    return answerKey[0] != '\0' && std::strcmp(event->code, answerKey) == 0;
+    const bool sameCode = answerCode[0] != '\0' && std::strcmp(event->code, answerCode) == 0;
+    const bool sameName = answerName[0] != '\0' && std::strcmp(event->key, answerName) == 0;
+    return sameCode || sameName;
+}
+
+void rememberAnswer(const EmscriptenKeyboardEvent* event) {
+    std::strncpy(answerCode, event->code, sizeof answerCode - 1);
+    std::strncpy(answerName, event->key, sizeof answerName - 1);
 }
 
 // Only the arrows are kept from the page, and the key that answers the
@@ -83,7 +64,8 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void* /*data*
     const bool wasAnswer = isAnswerKey(event);
     if (eventType != EMSCRIPTEN_EVENT_KEYDOWN) {
         if (wasAnswer) {
-            answerKey[0] = '\0';
+            answerCode[0] = '\0';
+            answerName[0] = '\0';
         }
         if (isArrow) {
             noteUp(arrow);
@@ -98,7 +80,7 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void* /*data*
     const bool answers =
         prompting && !promptAnswered && !event->repeat && !web::isModifierName(event->key);
     if (answers) {
-        std::strncpy(answerKey, event->code, sizeof answerKey - 1);
+        rememberAnswer(event);
     }
     if (isArrow) {
         noteDown(arrow); // an auto-repeat is no new press
@@ -139,8 +121,8 @@ EM_BOOL onResize(int /*type*/, const EmscriptenUiEvent* /*event*/, void* /*data*
 }
 
 // A swipe is a press of its arrow, which counts once, as a tap of the key
-// does; a touch that does not move is a tap, which only answers the prompt.
-// Each finger is a swipe of its own, so one resting on the maze blocks none.
+// does; a touch that ends, tap or swipe, answers the final prompt. Each
+// finger is a swipe of its own, so one resting on the maze blocks none.
 // Taken from the page (true), or it would scroll or zoom it.
 EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/) {
     for (int i = 0; i < event->numTouches; ++i) {
@@ -151,19 +133,18 @@ EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/
         const double x = static_cast<double>(touch.clientX);
         const double y = static_cast<double>(touch.clientY);
         if (eventType == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            fingerDown(touch.identifier, x, y);
+            web::fingerDown(touch.identifier, x, y);
             continue;
         }
-        Finger* finger = findFinger(touch.identifier);
-        if (finger == nullptr) {
-            continue;
+        Key arrow;
+        if (eventType != EMSCRIPTEN_EVENT_TOUCHCANCEL &&
+            web::fingerMoved(touch.identifier, x, y, arrow)) {
+            notePress(arrow);
         }
-        finger->down = false;
+        if (eventType != EMSCRIPTEN_EVENT_TOUCHMOVE) {
+            web::fingerGone(touch.identifier);
+        }
         if (eventType == EMSCRIPTEN_EVENT_TOUCHEND) {
-            Key arrow;
-            if (web::arrowForSwipe(finger->x, finger->y, x, y, arrow)) {
-                notePress(arrow);
-            }
             promptAnswered = promptAnswered || prompting;
         }
     }
@@ -191,6 +172,7 @@ void web::startListening() {
     emscripten_set_resize_callback(window, nullptr, EM_FALSE, onResize);
     const char* terminal = "#terminal";
     emscripten_set_touchstart_callback(terminal, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchmove_callback(terminal, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchend_callback(terminal, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchcancel_callback(terminal, nullptr, EM_FALSE, onTouch);
 }
@@ -220,17 +202,19 @@ bool waitForChange() {
     return true;
 }
 
-// The keys typed during the game were all taken in while it slept: only
-// one pressed from now on ends the wait.
+// Only a key pressed once the prompt shows ends the wait: the terminal
+// draws what it is given a moment later, and a key that comes meanwhile was
+// meant for the maze, not for a prompt no one has seen yet.
 void waitForKey(const char* prompt) {
+    web::showPrompt(prompt);
+    web::sleepUntilDrawn();
     prompting = true;
     promptAnswered = false;
-    web::showPrompt(prompt);
     while (!promptAnswered) {
-        web::sleepUntilWoken();
-        if (!promptAnswered && web::screenForgotten()) {
+        if (web::screenForgotten()) {
             web::showPrompt(prompt);
         }
+        web::sleepUntilWoken();
     }
     prompting = false;
 }

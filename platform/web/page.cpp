@@ -14,6 +14,7 @@ EM_JS(int, terminalColumns, (), { return Module.terminal.cols; });
 EM_JS(int, terminalRows, (), { return Module.terminal.rows; });
 EM_JS(void, fitTerminal, (), { Module.fitTerminal(); });
 EM_JS(void, gameEnded, (), { Module.offerNewGame(); });
+EM_JS(void, announceText, (const char* text), { Module.announce(UTF8ToString(text)); });
 
 // No timer: only wakeSleeper() settles the promise.
 EM_ASYNC_JS(void, sleepOnPromise, (),
@@ -24,6 +25,14 @@ EM_JS(void, wakeSleeper, (), {
     if (wake) {
         wake();
     }
+});
+
+// The terminal parses what it is given in a task of its own, then draws it
+// in the next animation frame, before this one's callback: once both have
+// run, the page shows all that was written.
+EM_ASYNC_JS(void, sleepUntilRendered, (), {
+    await new Promise(function(resolve) { Module.terminal.write("", resolve); });
+    await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
 });
 
 bool ended = false;
@@ -70,6 +79,14 @@ void sleepUntilWoken() {
 
 void wakeGame() {
     wakeSleeper();
+}
+
+void sleepUntilDrawn() {
+    sleepUntilRendered();
+}
+
+void announce(const std::string& line) {
+    announceText(line.c_str());
 }
 
 } // namespace platform::web

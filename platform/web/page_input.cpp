@@ -14,7 +14,53 @@ namespace {
 // still moves a little.
 constexpr double shortestSwipe = 24;
 
+// Where each finger on the maze went down, and whether its swipe has
+// steered yet. A finger beyond the last slot is not followed.
+struct Finger {
+    bool down;
+    bool steered;
+    long identifier;
+    double x;
+    double y;
+};
+Finger fingers[10] = {};
+
+Finger* findFinger(long identifier) {
+    Finger* found =
+        std::find_if(std::begin(fingers), std::end(fingers), [identifier](const Finger& f) {
+            return f.down && f.identifier == identifier;
+        });
+    return found == std::end(fingers) ? nullptr : found;
+}
+
 } // namespace
+
+void fingerDown(long identifier, double x, double y) {
+    Finger* free = std::find_if(std::begin(fingers), std::end(fingers),
+                                [](const Finger& f) { return !f.down; });
+    if (free != std::end(fingers)) {
+        *free = {true, false, identifier, x, y};
+    }
+}
+
+// A turn into a side passage one cell wide must come while "@" passes it:
+// the swipe steers the moment it is long enough, not when the finger lifts,
+// and only once, however far the finger goes on.
+bool fingerMoved(long identifier, double x, double y, Key& arrow) {
+    Finger* finger = findFinger(identifier);
+    if (finger == nullptr || finger->steered || !arrowForSwipe(finger->x, finger->y, x, y, arrow)) {
+        return false;
+    }
+    finger->steered = true;
+    return true;
+}
+
+void fingerGone(long identifier) {
+    Finger* finger = findFinger(identifier);
+    if (finger != nullptr) {
+        finger->down = false;
+    }
+}
 
 bool arrowForSwipe(double x0, double y0, double x1, double y1, Key& arrow) {
     const double across = x1 - x0;

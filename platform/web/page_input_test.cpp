@@ -37,6 +37,45 @@ TEST(Swipe, MeansTheArrowOfItsLongerAxis) {
     }
 }
 
+struct FingerStep {
+    const char* name;
+    long finger;
+    double x, y;
+    bool steers;
+    Key arrow;
+};
+
+// Two fingers down at (100, 100) and (300, 300), then moved in turn.
+const FingerStep fingerSteps[] = {
+    {"a little: not yet a swipe", 1, 110, 110, false, Key::Up},
+    {"far enough down: steers", 1, 105, 130, true, Key::Down},
+    {"on, the other way: the same swipe", 1, 40, 130, false, Key::Up},
+    {"the other finger is a swipe of its own", 2, 340, 300, true, Key::Right},
+    {"and also steers only once", 2, 340, 200, false, Key::Up},
+};
+
+TEST(Swipe, SteersOnceAsSoonAsItIsLongEnough) {
+    platform::web::fingerDown(1, 100, 100);
+    platform::web::fingerDown(2, 300, 300);
+    for (const FingerStep& step : fingerSteps) {
+        Key arrow = Key::Up;
+        EXPECT_EQ(platform::web::fingerMoved(step.finger, step.x, step.y, arrow), step.steers)
+            << step.name;
+        if (step.steers) {
+            EXPECT_EQ(arrow, step.arrow) << step.name;
+        }
+    }
+    // Lifted and put down again, a finger swipes anew.
+    platform::web::fingerGone(1);
+    Key arrow = Key::Up;
+    EXPECT_FALSE(platform::web::fingerMoved(1, 0, 500, arrow)) << "a finger lifted";
+    platform::web::fingerDown(1, 100, 100);
+    EXPECT_TRUE(platform::web::fingerMoved(1, 100, 60, arrow));
+    EXPECT_EQ(arrow, Key::Up);
+    platform::web::fingerGone(1);
+    platform::web::fingerGone(2);
+}
+
 TEST(KeyNames, OnlyTheFourArrowsSteer) {
     Key arrow = Key::Up;
     EXPECT_TRUE(platform::web::arrowForKeyName("ArrowRight", arrow));

@@ -18,6 +18,29 @@ bool frameKept = false;
 std::string lastFrame;
 std::string bytes;  // the next write, kept to reuse its memory
 std::string fitted; // the frame cut to the terminal
+std::string announced;
+std::string line; // the line to announce, kept to reuse its memory
+
+// The terminal's rows are no text to a screen reader: the line under the
+// maze (the score, or the too-small notice), and the prompt after it, go to
+// the page's live region whenever they change, not on a move that changes
+// only the maze.
+void announceLastLine(const std::string& frame, const char* prompt) {
+    size_t last = frame.size();
+    if (last > 0 && frame[last - 1] == '\n') {
+        --last;
+    }
+    // Not found, rfind's npos + 1 is the frame's start.
+    const size_t start = last == 0 ? 0 : frame.rfind('\n', last - 1) + 1;
+    line.assign(frame, start, last - start);
+    if (prompt[0] != '\0') {
+        line.append(". ").append(prompt);
+    }
+    if (line != announced) {
+        announced = line;
+        web::announce(announced);
+    }
+}
 
 // The main screen keeps no lines that scroll or are cut away, and the page
 // may yet be made smaller and larger again: the kept frame is written from
@@ -52,6 +75,7 @@ bool web::screenForgotten() {
 // The frame and the prompt cut to the terminal together, so that neither
 // wraps in a page made too small for them at the final prompt.
 void web::showPrompt(const char* prompt) {
+    announceLastLine(lastFrame, prompt);
     std::string shown = lastFrame;
     shown.append(prompt).push_back('\n');
     fitFrame(shown, pageColumns(), pageLines(), fitted);
@@ -86,6 +110,7 @@ bool screenHolds(int columns, int lines) {
 }
 
 bool showFrame(const std::string& frame) {
+    announceLastLine(frame, "");
     fitFrame(frame, web::pageColumns(), web::pageLines(), fitted);
     composeFrameUpdate(lastFrame, screenKnown, fitted, "", bytes, web::pageLines());
     if (!bytes.empty()) {

@@ -22,9 +22,13 @@ void fitPage();
 // The game has ended: the page offers a new one.
 void offerNewGame();
 // Sleeps, with no timer, until wakeGame(). A wake that comes while the game
-// is not sleeping is kept for the next sleep.
+// is not sleeping is lost: the game looks at what changed before each sleep.
 void sleepUntilWoken();
 void wakeGame();
+// Sleeps until the page has drawn everything written to it so far.
+void sleepUntilDrawn();
+// Gives a line to the page's live region, for a screen reader to say.
+void announce(const std::string& line);
 
 // screen.cpp.
 // The next frame is drawn whole: the page was hidden, or lost the focus.
@@ -43,6 +47,11 @@ void startListening();
 // stands for: the axis it moved most along. False when it moved too little
 // to be a swipe (a tap) or as much along both axes.
 bool arrowForSwipe(double x0, double y0, double x1, double y1, Key& arrow);
+// The fingers on the maze, each a swipe of its own: fingerMoved is true,
+// with the arrow, once in a swipe, the first time it has gone far enough.
+void fingerDown(long identifier, double x, double y);
+bool fingerMoved(long identifier, double x, double y, Key& arrow);
+void fingerGone(long identifier);
 // The arrow a KeyboardEvent.key names, if any.
 bool arrowForKeyName(const char* name, Key& arrow);
 // True for a key that is no key to the user alone: Shift, Control, ...

@@ -181,8 +181,9 @@ export function scoreOf(rows) {
   return line ? Number(line.match(/^Scor: (\d+)/)[1]) : null;
 }
 
-export async function openGame(browser, url, { hasTouch = false } = {}) {
-  const page = await browser.newPage();
+// A new page, or `page` when the test has prepared one.
+export async function openGame(browser, url, { hasTouch = false, page: prepared = null } = {}) {
+  const page = prepared ?? (await browser.newPage());
   await page.setViewport({ width: 800, height: 600, hasTouch });
   await page.evaluateOnNewDocument(instrument);
   await page.goto(url);

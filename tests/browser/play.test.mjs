@@ -145,33 +145,6 @@ test('a window too small shows the notice, keys typed at it are forgotten, and t
   await page.close();
 });
 
-describe('swipes on the maze', () => {
-  // In turn, from (1, 1); CSS pixels. Shorter than 24 px is a tap.
-  const swipes = [
-    { name: 'too short to steer', dx: 14, dy: 4, rest: [1, 1] },
-    { name: 'down', dx: 3, dy: 40, rest: [4, 1] },
-    { name: 'right', dx: 60, dy: -10, rest: [4, 26] },
-    { name: 'up', dx: 0, dy: -24, rest: [1, 26] },
-    { name: 'left', dx: -30, dy: 20, rest: [1, 1] },
-  ];
-  let page;
-  before(async () => {
-    page = await freshGame({ hasTouch: true });
-  });
-  after(() => page.close());
-  for (const { name, dx, dy, rest } of swipes) {
-    test(name, async () => {
-      const box = await (await page.$('#terminal')).boundingBox();
-      const x = box.x + box.width / 2;
-      const y = box.y + box.height / 2;
-      await page.touchscreen.touchStart(x, y);
-      await page.touchscreen.touchMove(x + dx, y + dy);
-      await page.touchscreen.touchEnd();
-      await restsAt(page, ...rest);
-    });
-  }
-});
-
 describe('standing still, the page does nothing', () => {
   const cases = [
     { name: 'at rest against the west wall', steps: [] },

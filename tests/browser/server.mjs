@@ -28,8 +28,24 @@ export function siteFolder() {
   return resolve(repository, process.env.LABIRINT_SITE || join('build', 'web'));
 }
 
-export async function serveSite(root = siteFolder()) {
+// Options, each naming files by their path in the site ('page.js'):
+// `missing`, answered 404 as a server without them would; `held`, answered
+// only once release() is called, as over a slow network, with asked(name)
+// settling when the page has asked for one; `headers`, sent with every file.
+export async function serveSite(root = siteFolder(), { missing = [], held = [], headers = {} } = {}) {
   const base = resolve(root);
+  let release;
+  const released = new Promise((done) => {
+    release = done;
+  });
+  const askedFor = new Map();
+  const asked = (name) => {
+    if (!askedFor.has(name)) {
+      let done;
+      askedFor.set(name, Object.assign(new Promise((settle) => (done = settle)), { done }));
+    }
+    return askedFor.get(name);
+  };
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = normalize(join(base, path.endsWith('/') ? path + 'index.html' : path));
@@ -37,11 +53,20 @@ export async function serveSite(root = siteFolder()) {
       response.writeHead(403).end();
       return;
     }
+    const name = file.slice(base.length + 1);
+    asked(name).done();
+    if (held.includes(name)) {
+      await released;
+    }
     try {
+      if (missing.includes(name)) {
+        throw new Error(`${name} left out`);
+      }
       const body = await readFile(file);
       // Every load is a cold one: a cached file would hide what the page
       // costs a player who comes for the first time.
       response.writeHead(200, {
+        ...headers,
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Content-Length': body.length,
         'Cache-Control': 'no-store',
@@ -59,6 +84,13 @@ export async function serveSite(root = siteFolder()) {
   return {
     root: base,
     url: `http://127.0.0.1:${port}/`,
-    close: () => new Promise((done) => server.close(done)),
+    release,
+    asked,
+    // Connections kept alive are cut too: the site is gone at once.
+    close: () =>
+      new Promise((done) => {
+        server.close(done);
+        server.closeAllConnections();
+      }),
   };
 }

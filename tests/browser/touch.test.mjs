@@ -1,0 +1,71 @@
+// Swipes on the maze, on a page with a touch screen.
+import { after, before, describe, test } from 'node:test';
+import { serveSite } from './server.mjs';
+import { launchBrowser, openGame, restsAt } from './browser.mjs';
+
+let site;
+let chromium;
+before(async () => {
+  site = await serveSite();
+  chromium = await launchBrowser();
+});
+after(async () => {
+  await chromium?.close();
+  await site?.close();
+});
+
+// A fresh game, "@" already against the west wall where it stops at once.
+async function freshGame() {
+  const page = await openGame(chromium.browser, site.url, { hasTouch: true });
+  await restsAt(page, 1, 1, 0);
+  return page;
+}
+
+async function middleOfTheMaze(page) {
+  const box = await (await page.$('#terminal')).boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+describe('swipes on the maze', () => {
+  // In turn, from (1, 1); CSS pixels. Shorter than 24 px is a tap.
+  const swipes = [
+    { name: 'too short to steer', dx: 14, dy: 4, rest: [1, 1] },
+    { name: 'down', dx: 3, dy: 40, rest: [4, 1] },
+    { name: 'right', dx: 60, dy: -10, rest: [4, 26] },
+    { name: 'up', dx: 0, dy: -24, rest: [1, 26] },
+    { name: 'left', dx: -30, dy: 20, rest: [1, 1] },
+  ];
+  let page;
+  before(async () => {
+    page = await freshGame();
+  });
+  after(() => page.close());
+  for (const { name, dx, dy, rest } of swipes) {
+    test(name, async () => {
+      const { x, y } = await middleOfTheMaze(page);
+      await page.touchscreen.touchStart(x, y);
+      await page.touchscreen.touchMove(x + dx, y + dy);
+      await page.touchscreen.touchEnd();
+      await restsAt(page, ...rest);
+    });
+  }
+});
+
+// Steering on the lift, a turn into a passage one cell wide would be luck:
+// the finger is still down at each step below.
+test('a swipe steers once it is long enough, before the finger lifts, and only once', async () => {
+  const page = await freshGame();
+  const { x, y } = await middleOfTheMaze(page);
+  await page.touchscreen.touchStart(x, y);
+  await page.touchscreen.touchMove(x, y + 10);
+  await restsAt(page, 1, 1); // not yet a swipe
+  await page.touchscreen.touchMove(x, y + 30);
+  await restsAt(page, 4, 1);
+  // Going on to the right, the same finger is still the swipe down: a
+  // second steer would run "@" along row 4 to (4, 26).
+  await page.touchscreen.touchMove(x + 90, y + 40);
+  await restsAt(page, 4, 1);
+  await page.touchscreen.touchEnd();
+  await restsAt(page, 4, 1, 0);
+  await page.close();
+});
