@@ -6,6 +6,8 @@
 
 namespace {
 
+const char folosire[] = "Usage: labirint [--help | --version]\n";
+
 const char ajutor[] = "Usage: labirint [--help | --version]\n"
                       "\n"
                       "A maze game for the terminal. Steer \"@\" with the arrow keys and eat the\n"
@@ -22,8 +24,11 @@ const char ajutor[] = "Usage: labirint [--help | --version]\n"
                       "  -h, --help  print this help and exit\n"
                       "  --version   print the version and exit\n"
                       "\n"
-                      "Exit status: 0 after a won game, 1 if the screen or this text cannot be\n"
-                      "written, 2 for a wrong command line.\n";
+                      "Exit status:\n"
+                      "  0  a won game, or this text or the version written\n"
+                      "  1  the screen or this text cannot be written; TERM is dumb or not set;\n"
+                      "     or the input has ended or is closed and \"@\" stands still\n"
+                      "  2  a wrong command line\n";
 
 // An answer that cannot be written (a full disk, a closed pipe) is a
 // failure, not a success.
@@ -41,15 +46,23 @@ int citesteOptiuni(int argc, const char* const argv[]) {
     if (argc <= 1) {
         return -1;
     }
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    const bool ajutorCerut = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+    const bool versiuneCeruta = std::strcmp(argv[1], "--version") == 0;
+    if (!ajutorCerut && !versiuneCeruta) {
+        std::fprintf(stderr, "labirint: unknown argument '%s'\n%s", argv[1], folosire);
+        return 2;
+    }
+    // An option that answers takes no word after it: the word refused is
+    // that one, not the option the user typed right.
+    if (argc > 2) {
+        std::fprintf(stderr, "labirint: unexpected argument '%s' after '%s'\n%s", argv[2], argv[1],
+                     folosire);
+        return 2;
+    }
+    if (ajutorCerut) {
         std::fputs(ajutor, stdout);
-        return incheieRaspuns();
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    } else {
         std::printf("labirint %s\n", LABIRINT_VERSION);
-        return incheieRaspuns();
     }
-    std::fprintf(stderr, "labirint: unknown argument '%s'\nUsage: labirint [--help | --version]\n",
-                 argv[1]);
-    return 2;
+    return incheieRaspuns();
 }

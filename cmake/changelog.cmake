@@ -7,7 +7,8 @@
 # section, newest first; its entries are "- " items, continued on lines
 # indented by two spaces; "### " headings group them, and anything else is
 # prose for readers of the Markdown only. Any other "## " heading is taken
-# for a mistake in a version's heading, and fails.
+# for a mistake in a version's heading, and fails. CONTRIBUTING.md says
+# the same to contributors, and the messages below send them there.
 
 # Lines of a file as a CMake list. A ";" in the text would split a line in
 # two and an unmatched bracket would join lines, so these travel as ASCII
@@ -39,7 +40,8 @@ function(labirint_changelog_date file version out)
         if(line MATCHES "^## ${open}([^${close}]+)${close} - ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
             if(NOT CMAKE_MATCH_1 STREQUAL version)
                 message(FATAL_ERROR "${file}: the newest section is ${CMAKE_MATCH_1}, "
-                                    "not the project's version ${version}")
+                                    "not the project's version ${version} (CONTRIBUTING.md: the "
+                                    "newest section is always the VERSION in CMakeLists.txt)")
             endif()
             set(${out} "${CMAKE_MATCH_2}" PARENT_SCOPE)
             return()
@@ -102,7 +104,8 @@ function(labirint_debian_changelog file package maintainer out)
         elseif(line MATCHES "^## ")
             string(REPLACE "${open}" "[" line "${line}")
             string(REPLACE "${close}" "]" line "${line}")
-            message(FATAL_ERROR "${file}: a heading that opens no version: ${line}")
+            message(FATAL_ERROR "${file}: a heading that opens no version: ${line} "
+                                "(each is \"## [VERSION] - YYYY-MM-DD\": CONTRIBUTING.md)")
         elseif(NOT entry)
             # The title and the prose above the first section.
         elseif(line MATCHES "^- (.*)$")

@@ -1,8 +1,8 @@
 // What the game needs from the operating system: a screen to draw frames
 // on, the state of the arrow keys, a clock to pace the frames and a last
 // key press to wait for. Each platform implements it in a folder of its own
-// beside this header (posix/, windows/); the game itself never talks to the
-// system directly.
+// beside this header (posix/, windows/, web/); the game itself never talks
+// to the system directly.
 #pragma once
 
 #include <string>

@@ -2,6 +2,8 @@
 # The short options answer exactly as their long forms do: the same text on
 # each stream and the same exit status, also when the answer cannot be
 # written. Each row: a short form, its long form, and where the output goes.
+# The answers themselves, and the words refused, are checked by the
+# CommandLine table in tests/not_a_terminal_test.cpp.
 set -uo pipefail
 game=$1
 work=$(mktemp -d)
@@ -35,4 +37,17 @@ TABLE
 run short -h ""
 grep -q "^  -h, --help" "$work/short.out" || { echo "FAILED: -h does not list itself"; failed=1; }
 [[ $(cat "$work/short.status") == 0 ]] || { echo "FAILED: -h exits $(cat "$work/short.status")"; failed=1; }
+
+# Every way to status 1 that the manual gives, in the help's own entry for
+# status 1: a reader of -h alone must not take a dumb terminal or an ended
+# input for a fault of the game. Each row: what the entry must say.
+status_one=$(sed -n '/^  1  /,/^  2  /p' "$work/short.out" | sed '$d' | tr -s ' \n' '  ')
+while read -r cause; do
+    grep -qF -- "$cause" <<<"$status_one" ||
+        { echo "FAILED: the help's status 1 does not say '$cause': $status_one"; failed=1; }
+done <<'CAUSES'
+cannot be written
+TERM is dumb or not set
+the input has ended or is closed
+CAUSES
 exit "$failed"

@@ -30,6 +30,9 @@ echo "== The pseudo-terminal tests (default preset)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j2 --target labirint_play_test >/dev/null
 play_test=$PWD/build/default/tests/labirint_play_test
+# Two at a time, as ctest runs the suite four at a time: no test of the smoke
+# set is one that must run alone.
+sharded=$PWD/tests/run_sharded.sh
 smoke='Play.*:EveryWay/*'
 wine_smoke='Play.FirstFrame*:Play.OneTap*:Play.AWholeGame*:Play.CtrlC*'
 web_smoke='first frame|a whole game'
@@ -119,7 +122,7 @@ if ldd "$game" >/dev/null 2>&1; then fail "ldd finds libraries in the static bin
 answer=$(env -i "$game" --version) || fail "--version under env -i"
 [[ $answer == "labirint $version" ]] || fail "--version under env -i said '$answer'"
 echo "env -i $linux/labirint --version: $answer"
-LABIRINT_GAME=$game "$play_test" --gtest_brief=1 --gtest_filter="$smoke" ||
+LABIRINT_GAME=$game "$sharded" 2 "$play_test" --gtest_brief=1 --gtest_filter="$smoke" ||
     fail "the static binary in the pty tests"
 
 echo "== $deb: lintian, and the unpacked package plays"
@@ -140,7 +143,7 @@ sed -n '/^License: Expat$/,$p' "$work/root/usr/share/doc/labirint/copyright" | t
 diff <(sed -n '/^Permission/,$p' LICENSE) <(sed -n '/^Permission/,$p' "$work/terms") ||
     fail "the copyright file's license text"
 [[ $("$game" --version) == "labirint $version" ]] || fail "the packaged game's --version"
-LABIRINT_GAME=$game "$play_test" --gtest_brief=1 --gtest_filter="$smoke" ||
+LABIRINT_GAME=$game "$sharded" 2 "$play_test" --gtest_brief=1 --gtest_filter="$smoke" ||
     fail "the packaged game in the pty tests"
 
 # The arm64 game runs here under qemu-aarch64, found before env -i empties PATH.
@@ -234,6 +237,16 @@ echo "== $source.tar.gz: the README's two commands, in a folder of its own"
 tar -xzf "dist/$source.tar.gz" -C "$work"
 [[ -f $work/$source/LICENSE && -f $work/$source/CMakeLists.txt ]] || fail "the source archive's top folder"
 [[ ! -e $work/$source/build && ! -e $work/$source/dist ]] || fail "build products in the source archive"
+# Nothing at the top but what the source is made of: a stray file committed
+# there (a build's output, a shell's) would ship to every reader.
+same_list "$source.tar.gz's top folder" "$(ls -A "$work/$source")" .ci .clang-format .clang-tidy .gitignore \
+    CHANGELOG.md CMakeLists.txt CMakePresets.json CONTRIBUTING.md LICENSE README.md bench cmake docs \
+    frame.cpp frame.h game labirint.6.in main.cpp options.cpp options.h platform scripts tests web
+# No file of the source has Windows line ends: the zip's text files get
+# them when packed.
+crlf_files=$(grep -rlI $'\r' "$work/$source" || true)
+[[ -z $crlf_files ]] || fail "files with CR line ends in the source archive: $crlf_files"
+echo "the top folder holds the source alone, and no file has CR line ends"
 cd "$work/$source"
 # Play: the game alone, none of the tests.
 cmake --preset play >/dev/null && cmake --build --preset play -j2 >/dev/null || fail "the play command's build"
