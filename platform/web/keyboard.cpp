@@ -48,6 +48,13 @@ bool isAnswerKey(const EmscriptenKeyboardEvent* event) {
     return sameCode || sameName;
 }
 
+// Its release, once the page has lost the keys, may never come: the next
+// press of that key is a new one, for the New game button.
+void forgetAnswer() {
+    answerCode[0] = '\0';
+    answerName[0] = '\0';
+}
+
 void rememberAnswer(const EmscriptenKeyboardEvent* event) {
     std::strncpy(answerCode, event->code, sizeof answerCode - 1);
     std::strncpy(answerName, event->key, sizeof answerName - 1);
@@ -64,8 +71,7 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void* /*data*
     const bool wasAnswer = isAnswerKey(event);
     if (eventType != EMSCRIPTEN_EVENT_KEYDOWN) {
         if (wasAnswer) {
-            answerCode[0] = '\0';
-            answerName[0] = '\0';
+            forgetAnswer();
         }
         if (isArrow) {
             noteUp(arrow);
@@ -91,9 +97,11 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void* /*data*
 }
 
 // Another window or tab has the keys: a release there never reaches the
-// page, so held keys are forgotten rather than stuck.
+// page, so held keys, and the key that answered the prompt, are forgotten
+// rather than stuck.
 EM_BOOL onBlur(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* /*data*/) {
     forgetKeys();
+    forgetAnswer();
     return EM_FALSE;
 }
 
@@ -106,6 +114,7 @@ EM_BOOL onFocus(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* /*dat
 EM_BOOL onVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* event, void* /*data*/) {
     if (event->hidden) {
         forgetKeys();
+        forgetAnswer();
     } else {
         web::forgetScreen();
         wakeIfNews();
@@ -120,10 +129,33 @@ EM_BOOL onResize(int /*type*/, const EmscriptenUiEvent* /*event*/, void* /*data*
     return EM_FALSE;
 }
 
+// The fingers put down while the prompt shows, the only ones whose lift
+// answers it: the finger of the swipe that ate the last dot is still down
+// when the prompt comes, and its lift was meant for the maze.
+constexpr int mostFingers = 10;
+long promptFingers[mostFingers];
+int promptFingerCount = 0;
+
+void noteFingerAtPrompt(long finger) {
+    if (prompting && promptFingerCount < mostFingers) {
+        promptFingers[promptFingerCount++] = finger;
+    }
+}
+
+bool fingerAnswers(long finger) {
+    for (int i = 0; i < promptFingerCount; ++i) {
+        if (promptFingers[i] == finger) {
+            promptFingers[i] = promptFingers[--promptFingerCount];
+            return prompting;
+        }
+    }
+    return false;
+}
+
 // A swipe is a press of its arrow, which counts once, as a tap of the key
-// does; a touch that ends, tap or swipe, answers the final prompt. Each
-// finger is a swipe of its own, so one resting on the maze blocks none.
-// Taken from the page (true), or it would scroll or zoom it.
+// does; a touch begun once the prompt shows, tap or swipe, answers it as it
+// ends. Each finger is a swipe of its own, so one resting on the maze
+// blocks none. Taken from the page (true), or it would scroll or zoom it.
 EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/) {
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& touch = event->touches[i];
@@ -134,6 +166,7 @@ EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/
         const double y = static_cast<double>(touch.clientY);
         if (eventType == EMSCRIPTEN_EVENT_TOUCHSTART) {
             web::fingerDown(touch.identifier, x, y);
+            noteFingerAtPrompt(touch.identifier);
             continue;
         }
         Key arrow;
@@ -143,9 +176,8 @@ EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/
         }
         if (eventType != EMSCRIPTEN_EVENT_TOUCHMOVE) {
             web::fingerGone(touch.identifier);
-        }
-        if (eventType == EMSCRIPTEN_EVENT_TOUCHEND) {
-            promptAnswered = promptAnswered || prompting;
+            const bool answers = fingerAnswers(touch.identifier);
+            promptAnswered = promptAnswered || (answers && eventType == EMSCRIPTEN_EVENT_TOUCHEND);
         }
     }
     wakeIfNews();
@@ -210,6 +242,7 @@ void waitForKey(const char* prompt) {
     web::sleepUntilDrawn();
     prompting = true;
     promptAnswered = false;
+    promptFingerCount = 0;
     while (!promptAnswered) {
         if (web::screenForgotten()) {
             web::showPrompt(prompt);

@@ -170,3 +170,27 @@ test('a screen reader is given the maze by name, and the score as it changes', a
   assert.deepEqual(await region(), ['polite', 'Scor: 10']);
   await page.close();
 });
+
+// The release of the key that answered the prompt goes to another window
+// when the player leaves with it held: back, a press of it is new, and
+// presses the button.
+test('the answer key, released in another window, presses New game when pressed again', aGame, async () => {
+  const page = await wonGame();
+  await waitFor(page, (view) => view.rows.includes(prompt), 'the prompt');
+  const session = await page.createCDPSession();
+  const enter = (type) =>
+    session.send('Input.dispatchKeyEvent', {
+      type,
+      key: 'Enter',
+      code: 'Enter',
+      windowsVirtualKeyCode: 13,
+      ...(type === 'keyDown' ? { text: '\r', unmodifiedText: '\r' } : {}),
+    });
+  await enter('keyDown');
+  await waitFor(page, (view) => view.newGameShown, 'New game');
+  await focused(page);
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  await Promise.all([page.waitForNavigation({ timeout: patience }), enter('keyDown'), enter('keyUp')]);
+  await newGameShows(page);
+  await page.close();
+});

@@ -1,7 +1,11 @@
 // Swipes on the maze, on a page with a touch screen.
 import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
 import { serveSite } from './server.mjs';
-import { launchBrowser, openGame, restsAt } from './browser.mjs';
+import { launchBrowser, look, openGame, patience, playerOf, restsAt, settle, staysStill, waitFor } from './browser.mjs';
+import { firstStepToADot, playToTheWin } from './bot.mjs';
+
+const prompt = 'Apasa orice tasta...';
 
 let site;
 let chromium;
@@ -67,5 +71,38 @@ test('a swipe steers once it is long enough, before the finger lifts, and only o
   await restsAt(page, 4, 1);
   await page.touchscreen.touchEnd();
   await restsAt(page, 4, 1, 0);
+  await page.close();
+});
+
+// The swipe that eats the last dot still has its finger down when the
+// prompt comes: its lift was meant for the maze, and ends nothing. Only a
+// touch begun once the prompt shows answers it.
+test('the finger of the last swipe, lifted at the prompt, answers nothing; a tap then does', { timeout: 4 * patience }, async () => {
+  const page = await freshGame();
+  const touch = await page.createCDPSession();
+  const finger = (type, points) => touch.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const { x, y } = await middleOfTheMaze(page);
+  const towards = { ArrowUp: [0, -40], ArrowDown: [0, 40], ArrowLeft: [-40, 0], ArrowRight: [40, 0] };
+  let view = await playToTheWin(page, 490);
+  for (let swipes = 0; !view.rows.includes(prompt); ++swipes) {
+    assert.ok(swipes < 50, 'too many swipes for the last dot');
+    const key = firstStepToADot(view.rows, playerOf(view.rows));
+    assert.ok(key !== null, 'no way to the last dot');
+    const [dx, dy] = towards[key];
+    await finger('touchStart', [{ x, y, id: 1 }]);
+    await finger('touchMove', [{ x: x + dx, y: y + dy, id: 1 }]);
+    view = await settle(page, 'the swipe run out');
+    if (!view.rows.includes(prompt)) {
+      await finger('touchEnd', []);
+    }
+  }
+  // The prompt is drawn, and the finger that won is still down.
+  await finger('touchEnd', []);
+  await settle(page, 'the lift taken in');
+  await staysStill(page);
+  assert.equal((await look(page)).newGameShown, false, 'the lift of the winning swipe ended the game');
+  await finger('touchStart', [{ x, y, id: 2 }]);
+  await finger('touchEnd', []);
+  await waitFor(page, (now) => now.newGameShown, 'New game after a tap at the prompt');
   await page.close();
 });
