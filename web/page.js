@@ -28,17 +28,19 @@ const newGame = document.getElementById('new-game');
 const fileNotice =
   'Opened as a file, the page cannot load its game: serve this folder with a web server.';
 let started = false;
-function say(text) {
+// A failure is an alert, which a screen reader says at once, unasked.
+function sayFailure(text) {
+  status.setAttribute('role', 'alert');
   status.textContent = text;
   status.hidden = false;
 }
 function cannotLoad() {
   if (!started) {
-    say(location.protocol === 'file:' ? fileNotice : 'The game could not load.');
+    sayFailure(location.protocol === 'file:' ? fileNotice : 'The game could not load.');
   }
 }
 if (location.protocol === 'file:') {
-  say(fileNotice);
+  sayFailure(fileNotice);
 }
 // A script that fails to load fires an error that does not bubble: seen
 // here, in the capture phase, for the files after this one (labirint.js).

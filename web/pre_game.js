@@ -8,6 +8,7 @@
   Module['noInitialRun'] = true;
   var status = document.getElementById('status');
   if (status) {
+    status.setAttribute('role', 'alert'); // said at once by a screen reader
     status.textContent = 'The game could not load.';
     status.hidden = false;
   }

@@ -44,6 +44,23 @@ async function waitForShown(page, test, what) {
   }
 }
 
+// The text of each alert in the page's accessibility tree.
+async function alerts(page) {
+  const found = [];
+  const visit = (node, inAlert) => {
+    const alert = inAlert || node.role === 'alert';
+    if (node.role === 'alert') {
+      found.push('');
+    }
+    if (alert && node.role === 'StaticText') {
+      found[found.length - 1] += node.name;
+    }
+    (node.children || []).forEach((child) => visit(child, alert));
+  };
+  visit(await page.accessibility.snapshot({ interestingOnly: false }), false);
+  return found;
+}
+
 async function newPage() {
   const page = await chromium.browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
@@ -64,6 +81,8 @@ describe('a file the page needs, missing from the server, is said, and nothing e
         );
         // Neither "Loading..." left behind nor a terminal half drawn.
         assert.deepEqual(shown, [help, 'The game could not load.']);
+        // A screen reader says it at once, unasked.
+        assert.deepEqual(await alerts(page), ['The game could not load.']);
       } finally {
         await page.close();
         await site.close();
@@ -130,6 +149,7 @@ test('a page opened as a file says so in whole words, and keeps saying it once t
   }, notice);
   assert.deepEqual(split, []);
   assert.deepEqual(await shownText(page), [help, notice]);
+  assert.deepEqual(await alerts(page), [notice]);
   await page.close();
 });
 
