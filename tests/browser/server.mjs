@@ -31,14 +31,18 @@ export function siteFolder() {
 // Options, each naming files by their path in the site ('page.js'):
 // `missing`, answered 404 as a server without them would; `held`, answered
 // only once release() is called, as over a slow network, with asked(name)
-// settling when the page has asked for one; `headers`, sent with every file.
-export async function serveSite(root = siteFolder(), { missing = [], held = [], headers = {} } = {}) {
+// settling when the page has asked for one; `headers`, sent with every file;
+// `cacheable`, each file sent as python3 -m http.server sends it, with a
+// Last-Modified long past and no Cache-Control, which lets a browser keep
+// it a while without asking again. requests(name) counts the asks.
+export async function serveSite(root = siteFolder(), { missing = [], held = [], headers = {}, cacheable = false } = {}) {
   const base = resolve(root);
   let release;
   const released = new Promise((done) => {
     release = done;
   });
   const askedFor = new Map();
+  const counts = new Map();
   const asked = (name) => {
     if (!askedFor.has(name)) {
       let done;
@@ -55,6 +59,7 @@ export async function serveSite(root = siteFolder(), { missing = [], held = [], 
     }
     const name = file.slice(base.length + 1);
     asked(name).done();
+    counts.set(name, (counts.get(name) || 0) + 1);
     if (held.includes(name)) {
       await released;
     }
@@ -63,13 +68,16 @@ export async function serveSite(root = siteFolder(), { missing = [], held = [], 
         throw new Error(`${name} left out`);
       }
       const body = await readFile(file);
-      // Every load is a cold one: a cached file would hide what the page
-      // costs a player who comes for the first time.
+      // Every load is a cold one, unless asked otherwise: a cached file
+      // would hide what the page costs a player who comes for the first time.
+      const freshness = cacheable
+        ? { 'Last-Modified': new Date(Date.UTC(2020, 0, 1)).toUTCString() }
+        : { 'Cache-Control': 'no-store' };
       response.writeHead(200, {
         ...headers,
+        ...freshness,
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Content-Length': body.length,
-        'Cache-Control': 'no-store',
       });
       response.end(body);
     } catch {
@@ -86,6 +94,7 @@ export async function serveSite(root = siteFolder(), { missing = [], held = [], 
     url: `http://127.0.0.1:${port}/`,
     release,
     asked,
+    requests: (name) => counts.get(name) || 0,
     // Connections kept alive are cut too: the site is gone at once.
     close: () =>
       new Promise((done) => {
