@@ -175,9 +175,24 @@ test("the page plays under docs/web.md's Content-Security-Policy, breaking none 
     // The rows are drawn with styles of their own: seen, not just there.
     const height = await game.$eval('#terminal .xterm-rows > div', (row) => row.getBoundingClientRect().height);
     assert.ok(height > 0, 'the rows take no room');
-    // The service worker, once the game shows, is under the policy too.
+    // The service worker, once the game shows, is under the policy too:
+    // its violations are its own, seen from inside it once it runs, over
+    // a load of the page that goes all through it. Its install, before,
+    // fetches the same files the same way.
     await game.waitForFunction(() => navigator.serviceWorker?.controller, { timeout: patience, polling: 50 });
     assert.deepEqual(await game.evaluate(() => window.violations), []);
+    const target = await chromium.browser.waitForTarget((each) => each.type() === 'service_worker', { timeout: patience });
+    const worker = await target.worker();
+    await worker.evaluate(() => {
+      self.violations = [];
+      self.addEventListener('securitypolicyviolation', (event) => {
+        self.violations.push(`${event.violatedDirective} ${event.blockedURI}`);
+      });
+    });
+    await Promise.all([game.waitForNavigation(), game.evaluate(() => location.reload())]);
+    await restsAt(game, 1, 1, 0);
+    assert.deepEqual(await game.evaluate(() => window.violations), []);
+    assert.deepEqual(await worker.evaluate(() => self.violations), []);
   } finally {
     await page.close();
     await site.close();

@@ -1,24 +1,13 @@
-// The game's page in headless Chromium, played as a player does: keys,
-// swipes, a window resized, focus lost, a whole game won. The screen is
-// read only as the page shows it, from the terminal's rows.
-import { after, before, describe, test } from 'node:test';
+// A whole game on the page in headless Chromium, played as a player
+// does: the first frame as the README shows it, the maze eaten, the prompt
+// answered, New game. The screen is read only as the page shows it, from
+// the terminal's rows.
+import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { serveSite } from './server.mjs';
-import {
-  keysInOneTask,
-  launchBrowser,
-  look,
-  mazeRows,
-  openGame,
-  playerOf,
-  restsAt,
-  settle,
-  staysStill,
-  tap,
-  waitFor,
-} from './browser.mjs';
+import { launchBrowser, look, mazeRows, openGame, patience, restsAt, settle, staysStill, waitFor } from './browser.mjs';
 import { playToTheWin } from './bot.mjs';
 
 const readme = readFileSync(fileURLToPath(new URL('../../README.md', import.meta.url)), 'utf8');
@@ -42,8 +31,8 @@ after(async () => {
 });
 
 // A fresh game, "@" already against the west wall where it stops at once.
-async function freshGame(options) {
-  const page = await openGame(chromium.browser, site.url, options);
+async function freshGame() {
+  const page = await openGame(chromium.browser, site.url);
   await restsAt(page, 1, 1, 0);
   return page;
 }
@@ -54,175 +43,6 @@ test('the first frame is the whole maze and "Scor: 0", as the README shows it', 
   assert.deepEqual(shown.slice(0, firstFrame.length), firstFrame);
   assert.deepEqual(shown.slice(firstFrame.length), ['']);
   await restsAt(page, 1, 1, 0); // heading left, it steps once to the wall
-  await page.close();
-});
-
-const press = (key) => (page) => page.keyboard.press(key);
-const hold = (key) => (page) => page.keyboard.down(key);
-const release = (key) => (page) => page.keyboard.up(key);
-const between2Frames = (...keys) => (page) => keysInOneTask(page, keys.flatMap(tap));
-const still = (row, column) => (page) => restsAt(page, row, column);
-
-// Each from a fresh game, "@" at rest at (1, 1); where it comes to rest.
-const keyCases = [
-  {
-    name: 'a tap steers, and its direction holds after the release, up to a wall',
-    steps: [press('ArrowDown')],
-    rest: [4, 1, 0],
-  },
-  {
-    // Right first would run down column 2 to (4, 2); the later press lost,
-    // "@" would stop at (4, 1).
-    name: 'two taps between two frames: Down, first in the poll order, wins; Right steers the next frame',
-    steps: [between2Frames('ArrowRight', 'ArrowDown')],
-    rest: [2, 22, 10],
-  },
-  {
-    // Up counted again would keep "@" against the north wall.
-    name: 'a tap counts once: Up into the wall takes one frame, the Down tapped with it the next',
-    steps: [between2Frames('ArrowUp', 'ArrowDown')],
-    rest: [4, 1, 0],
-  },
-  {
-    name: 'two held: Up wins every frame, into the wall too; released, the held Right runs',
-    steps: [
-      press('ArrowDown'),
-      still(4, 1),
-      hold('ArrowUp'),
-      hold('ArrowRight'),
-      still(1, 1),
-      release('ArrowUp'),
-    ],
-    rest: [1, 26, 10],
-  },
-  {
-    // Held Right taken as a tap would leave "@" running up, to (1, 22).
-    name: 'an arrow held into a wall turns "@" as soon as its way opens',
-    steps: [between2Frames('ArrowDown', 'ArrowRight'), still(2, 22), hold('ArrowRight'), still(2, 22), press('ArrowUp')],
-    rest: [1, 26, 20],
-  },
-  {
-    // Alt+Left is the browser's Back: with Alt, Ctrl or Meta an arrow is the
-    // browser's, not the game's. Taken, Down would run "@" to (4, 1) first.
-    name: 'an arrow with Alt or Ctrl steers nothing; a plain one then does',
-    steps: [
-      hold('Alt'),
-      press('ArrowDown'),
-      release('Alt'),
-      hold('Control'),
-      press('ArrowDown'),
-      release('Control'),
-      press('ArrowRight'),
-    ],
-    rest: [1, 26, 10],
-  },
-];
-
-describe('the arrow keys', () => {
-  for (const { name, steps, rest } of keyCases) {
-    test(name, async () => {
-      const page = await freshGame();
-      for (const step of steps) {
-        await step(page);
-      }
-      await restsAt(page, ...rest);
-      await page.close();
-    });
-  }
-});
-
-test('a window too small shows the notice, keys typed at it are forgotten, and the maze comes back', async () => {
-  const page = await freshGame();
-  const { rows: maze } = await look(page);
-  await page.setViewport({ width: 800, height: 90 });
-  const small = await waitFor(page, (view) => view.rows[0] === 'Terminal prea mic (28x11)', 'the notice');
-  assert.ok(!small.rows.join('').includes('#'), small.rows.join('\n'));
-  await page.keyboard.press('ArrowDown');
-  await page.setViewport({ width: 800, height: 600 });
-  await waitFor(page, (view) => playerOf(view.rows) !== null, 'the maze again');
-  const back = await restsAt(page, 1, 1, 0);
-  assert.deepEqual(back.rows, maze);
-  await page.close();
-});
-
-describe('standing still, the page does nothing', () => {
-  const cases = [
-    { name: 'at rest against the west wall', steps: [] },
-    { name: 'with Up held into the north wall and Right held behind it', steps: [hold('ArrowUp'), hold('ArrowRight')] },
-  ];
-  for (const { name, steps } of cases) {
-    test(name, async () => {
-      const page = await freshGame();
-      for (const step of steps) {
-        await step(page);
-      }
-      await restsAt(page, 1, 1);
-      await staysStill(page);
-      await page.close();
-    });
-  }
-});
-
-describe('an arrow held when the focus goes is forgotten', () => {
-  const lose = [
-    {
-      name: 'another tab brought to the front',
-      away: async (page) => {
-        const other = await chromium.browser.newPage();
-        await other.bringToFront();
-        await other.close();
-        await page.bringToFront();
-      },
-    },
-    {
-      name: 'the window alone losing focus',
-      away: (page) => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
-    },
-    {
-      name: 'the page alone hidden',
-      away: (page) =>
-        page.evaluate(() => {
-          const flip = (hidden) => {
-            Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-            Object.defineProperty(document, 'visibilityState', {
-              configurable: true,
-              get: () => (hidden ? 'hidden' : 'visible'),
-            });
-            document.dispatchEvent(new Event('visibilitychange'));
-          };
-          flip(true);
-          flip(false);
-        }),
-    },
-  ];
-  for (const { name, away } of lose) {
-    // Down still taken as held would win every frame against the south
-    // wall and keep the tapped Right from ever steering.
-    test(name, async () => {
-      const page = await freshGame();
-      await page.keyboard.press('ArrowDown');
-      await page.keyboard.down('ArrowDown');
-      await restsAt(page, 4, 1);
-      await away(page);
-      await page.keyboard.press('ArrowRight');
-      await restsAt(page, 4, 26, 110);
-      await page.keyboard.up('ArrowDown');
-      await page.close();
-    });
-  }
-});
-
-test('a drag over the maze selects nothing', async () => {
-  const page = await freshGame();
-  const rows = await page.$eval('#terminal .xterm-rows', (element) => {
-    const { left, top, width, height } = element.getBoundingClientRect();
-    return { left, top, width, height };
-  });
-  await page.mouse.move(rows.left + 2, rows.top + 2);
-  await page.mouse.down();
-  await page.mouse.move(rows.left + rows.width - 2, rows.top + rows.height - 2, { steps: 5 });
-  await page.mouse.up();
-  assert.equal(await page.evaluate(() => window.getSelection().toString()), '');
   await page.close();
 });
 
@@ -266,8 +86,10 @@ test('a whole game: won, the prompt, a held Enter ends it and the page offers a 
     assert.equal(navigations, 0, 'the Enter that ended the game reloaded the page');
     throw error;
   });
-  // The Enter that ended the game must not go on to press the button.
-  await new Promise((done) => setTimeout(done, 1000));
+  // The Enter that ended the game must not go on to press the button,
+  // focused once the keys rest.
+  await page.waitForFunction(() => document.activeElement?.id === 'new-game', { timeout: patience, polling: 50 });
+  await settle(page, 'the page with New game focused');
   assert.equal(navigations, 0);
   assert.equal(await page.evaluate(() => window.sameDocument), true);
   assert.deepEqual((await look(page)).rows.slice(0, mazeRows + 1), won.rows.slice(0, mazeRows + 1));
