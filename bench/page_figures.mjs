@@ -21,7 +21,7 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 const ms = (value) => `${value.toFixed(1)} ms`;
-const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
 async function loadedFiles(browser, site) {
   const page = await browser.newPage();
@@ -70,6 +70,9 @@ async function firstFrameTimes(browser, site, visited) {
 
 // Taps of Down and Up in turn, each with the game parked at the end of
 // the last run: the keydown's time stamp to the first change of the rows.
+// The first key after the load is given apart: on a first visit it comes
+// while the service worker, just registered, fetches and keeps the page's
+// files, which slows it.
 async function keyToMoveTimes(browser, site) {
   const page = await openGame(browser, site.url);
   const times = [];
@@ -122,13 +125,13 @@ try {
   const files = await loadedFiles(browser, site);
   console.log(`site: ${site.root}\n\nloaded files (gzip -9):`);
   for (const { path, bytes, gzipped } of files) {
-    console.log(`  ${path.padEnd(16)} ${kb(bytes).padStart(10)} -> ${kb(gzipped).padStart(9)}`);
+    console.log(`  ${path.padEnd(16)} ${kib(bytes).padStart(11)} -> ${kib(gzipped).padStart(10)}`);
   }
   const total = files.reduce((sum, file) => sum + file.gzipped, 0);
   const raw = files.reduce((sum, file) => sum + file.bytes, 0);
-  console.log(`  total gzipped   ${kb(total)} (goal 200 KB or less)`);
+  console.log(`  total gzipped   ${kib(total)} (goal 200 KiB or less)`);
   // What a server that does not compress sends, python3 -m http.server one.
-  console.log(`  total as is     ${kb(raw)}`);
+  console.log(`  total as is     ${kib(raw)}`);
 
   for (const [visited, what] of [[false, 'first visit'], [true, 'visited before']]) {
     const first = await firstFrameTimes(browser, site, visited);
@@ -136,9 +139,10 @@ try {
       ` median ${ms(median(first))}, best ${ms(Math.min(...first))}, worst ${ms(Math.max(...first))}`);
   }
 
-  const moves = await keyToMoveTimes(browser, site);
-  console.log(`keydown to the move on the page, ${keys} keys: median ${ms(median(moves))},` +
-    ` worst ${ms(Math.max(...moves))} (goal 20 ms or less)`);
+  const [first, ...moves] = await keyToMoveTimes(browser, site);
+  console.log(`keydown to the move on the page, the first key after the load: ${ms(first)}`);
+  console.log(`  the ${moves.length} keys after it: median ${ms(median(moves))},` +
+    ` worst ${ms(Math.max(...moves))} (goal 20 ms or less, the first key too)`);
 
   const { parked, idle } = await parkedCpu(browser, site);
   console.log(`\nrenderer CPU over ${parkedSeconds} s, TaskDuration / ScriptDuration:`);
