@@ -49,7 +49,7 @@ bool isAnswerKey(const EmscriptenKeyboardEvent* event) {
 }
 
 // Its release, once the page has lost the keys, may never come: the next
-// press of that key is a new one, for the New game button.
+// press of that key is then a new one, for the New game button.
 void forgetAnswer() {
     answerCode[0] = '\0';
     answerName[0] = '\0';
@@ -68,6 +68,11 @@ void rememberAnswer(const EmscriptenKeyboardEvent* event) {
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void* /*data*/) {
     Key arrow;
     const bool isArrow = web::arrowForKeyName(event->key, arrow);
+    // A press of the answer key that is no repeat is a new one: its
+    // release went somewhere else.
+    if (eventType == EMSCRIPTEN_EVENT_KEYDOWN && !event->repeat && isAnswerKey(event)) {
+        forgetAnswer();
+    }
     const bool wasAnswer = isAnswerKey(event);
     if (eventType != EMSCRIPTEN_EVENT_KEYDOWN) {
         if (wasAnswer) {

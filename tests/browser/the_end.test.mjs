@@ -1,7 +1,7 @@
 // The end of a won game on the page, and what a screen reader is given:
 // keys that race the prompt, a burst of keys, a key with no code, New game
 // with no network, the live region.
-import { after, before, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite } from './server.mjs';
 import { launchBrowser, look, mazeRows, openGame, patience, restsAt, settle, staysStill, waitFor } from './browser.mjs';
@@ -173,24 +173,32 @@ test('a screen reader is given the maze by name, and the score as it changes', a
 
 // The release of the key that answered the prompt goes to another window
 // when the player leaves with it held: back, a press of it is new, and
-// presses the button.
-test('the answer key, released in another window, presses New game when pressed again', aGame, async () => {
-  const page = await wonGame();
-  await waitFor(page, (view) => view.rows.includes(prompt), 'the prompt');
-  const session = await page.createCDPSession();
-  const enter = (type) =>
-    session.send('Input.dispatchKeyEvent', {
-      type,
-      key: 'Enter',
-      code: 'Enter',
-      windowsVirtualKeyCode: 13,
-      ...(type === 'keyDown' ? { text: '\r', unmodifiedText: '\r' } : {}),
+// presses the button, whether the page saw the focus go or not.
+const lostReleases = [
+  { name: 'with the focus gone meanwhile', away: (page) => page.evaluate(() => window.dispatchEvent(new Event('blur'))) },
+  { name: 'with no sign of it', away: async () => {} },
+];
+describe('the answer key, released in another window, presses New game when pressed again', () => {
+  for (const { name, away } of lostReleases) {
+    test(name, aGame, async () => {
+      const page = await wonGame();
+      await waitFor(page, (view) => view.rows.includes(prompt), 'the prompt');
+      const session = await page.createCDPSession();
+      const enter = (type) =>
+        session.send('Input.dispatchKeyEvent', {
+          type,
+          key: 'Enter',
+          code: 'Enter',
+          windowsVirtualKeyCode: 13,
+          ...(type === 'keyDown' ? { text: '\r', unmodifiedText: '\r' } : {}),
+        });
+      await enter('keyDown');
+      await waitFor(page, (view) => view.newGameShown, 'New game');
+      await focused(page);
+      await away(page);
+      await Promise.all([page.waitForNavigation({ timeout: patience }), enter('keyDown'), enter('keyUp')]);
+      await newGameShows(page);
+      await page.close();
     });
-  await enter('keyDown');
-  await waitFor(page, (view) => view.newGameShown, 'New game');
-  await focused(page);
-  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-  await Promise.all([page.waitForNavigation({ timeout: patience }), enter('keyDown'), enter('keyUp')]);
-  await newGameShows(page);
-  await page.close();
+  }
 });
