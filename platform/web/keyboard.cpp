@@ -167,8 +167,8 @@ EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/
         if (!touch.isChanged) {
             continue;
         }
-        const double x = static_cast<double>(touch.clientX);
-        const double y = static_cast<double>(touch.clientY);
+        const auto x = static_cast<double>(touch.clientX);
+        const auto y = static_cast<double>(touch.clientY);
         if (eventType == EMSCRIPTEN_EVENT_TOUCHSTART) {
             web::fingerDown(touch.identifier, x, y);
             noteFingerAtPrompt(touch.identifier);
