@@ -32,6 +32,9 @@ enum Protocol : int { Unknown, Asked, Checking, Confirmed, Refused, Absent };
 volatile sig_atomic_t protocol = Unknown;
 volatile sig_atomic_t releasesPushed = 0;
 volatile sig_atomic_t focusReported = 0;
+// The terminal has answered a device attributes query: it answers the
+// next one too, so the way out can wait for it.
+volatile sig_atomic_t attributesAnswered = 0;
 
 const char askProtocol[] = "\x1b[?u\x1b[c";
 const char pushReleases[] = "\x1b[>2u";
@@ -42,9 +45,9 @@ const char setReleases[] = "\x1b[=2;1u";
 const char focusOn[] = "\x1b[?1004h";
 const char focusOff[] = "\x1b[?1004l";
 const char popReleases[] = "\x1b[<u";
-// Popped with a question after it: its answer marks the end of what the
-// terminal sent while the mode was still on.
-const char popAndAsk[] = "\x1b[<u\x1b[?1004l\x1b[c";
+// Asked after the modes are off: its answer marks the end of what the
+// terminal sent while they were still on.
+const char askAttributes[] = "\x1b[c";
 constexpr int reportsEventTypes = 2;
 
 void pushReleaseReports() {
@@ -153,16 +156,13 @@ void posix::takeKey(const Input& event) {
         }
         break;
     case InputKind::DeviceAttributes:
-        if (protocol == Asked) {
-            protocol = Absent;
-        }
-        noteModesAnswered();
+        takeAnswer(event);
         break;
     case InputKind::FocusLost:
         releaseArrows();
         break;
     case InputKind::ModeState:
-        noteModeState(event.mode, event.flags);
+        takeAnswer(event);
         break;
     case InputKind::Mouse: // the wheel, or a click: nothing to steer by
         break;
@@ -180,6 +180,30 @@ void posix::takeKey(const Input& event) {
         forgetScreen();
         break;
     case InputKind::None:
+        break;
+    }
+}
+
+// A terminal that answers the first question for the protocol has it: its
+// releases are asked for once the game holds the terminal again.
+void posix::takeAnswer(const Input& event) {
+    switch (event.kind) {
+    case InputKind::ModeState:
+        noteModeState(event.mode, event.flags);
+        break;
+    case InputKind::KeyboardFlags:
+        if (protocol == Asked) {
+            protocol = Checking;
+        }
+        break;
+    case InputKind::DeviceAttributes:
+        attributesAnswered = 1;
+        if (protocol == Asked) {
+            protocol = Absent;
+        }
+        noteModesAnswered();
+        break;
+    default:
         break;
     }
 }
@@ -224,30 +248,35 @@ void posix::appendKeyboardModes(std::string& bytes) {
     }
 }
 
+// With `drain`, a question ends the way out where the terminal answers
+// one: what it sent while the modes were still on (the release of Ctrl-C's
+// "c", a focus report) comes before its answer, and none of it may reach
+// the shell.
 void posix::keyboardModesOff(bool drain) {
+    wheelModesLeaving();
     if (drain && protocol == Asked) {
-        // The first question's answers are still on their way: let none of
-        // them reach the shell.
-        protocol = Absent;
+        // The first question's answers are still on their way: they tell
+        // how to give the modes back, and must not reach the shell either.
         dropInputUntilAnswer();
-    }
-    wheelModesOff();
-    if (releasesPushed) {
-        releasesPushed = 0;
-        if (drain) {
-            // The release of the key that ends the game, Ctrl-C's "c", may be
-            // on its way: let none of it reach the shell.
-            focusReported = 0;
-            noteQuestionSent();
-            writeAll(popAndAsk, sizeof popAndAsk - 1);
-            dropInputUntilAnswer();
-        } else {
-            writeAll(popReleases, sizeof popReleases - 1);
+        if (protocol == Asked) {
+            protocol = Absent;
         }
     }
+    wheelModesOff();
+    const bool asksLast =
+        drain && (focusReported || releasesPushed) && (attributesAnswered || releasesPushed);
+    if (releasesPushed) {
+        releasesPushed = 0;
+        writeAll(popReleases, sizeof popReleases - 1);
+    }
     if (focusReported) {
-        writeAll(focusOff, sizeof focusOff - 1);
         focusReported = 0;
+        writeAll(focusOff, sizeof focusOff - 1);
+    }
+    if (asksLast) {
+        noteQuestionSent();
+        writeAll(askAttributes, sizeof askAttributes - 1);
+        dropInputUntilAnswer();
     }
 }
 

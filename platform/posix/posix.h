@@ -121,6 +121,9 @@ void keyboardModesOff(bool drain);
 bool keyboardAnswerDue();
 // Takes in one event of the keyboard.
 void takeKey(const Input& event);
+// Async-signal-safe. Takes in an answer read on the way out: what it says
+// of the terminal's modes and protocol, with nothing turned on for it.
+void takeAnswer(const Input& event);
 
 // keyboard.cpp. The bytes read from the keyboard, and the answers awaited.
 // Waits a moment for the terminal's answers to the game's questions, if
@@ -129,8 +132,9 @@ void awaitKeyboardAnswer();
 // Async-signal-safe. A question the terminal answers has just gone out:
 // its answer is due within answerWait from now.
 void noteQuestionSent();
-// Async-signal-safe. Reads and drops the input up to the terminal's answer
-// to the device attributes query, while that answer is still due.
+// Async-signal-safe. Reads the input up to the terminal's answer to the
+// device attributes query, while that answer is still due: the answers on
+// the way are taken in (takeAnswer), the rest dropped.
 void dropInputUntilAnswer();
 // A terminal that fails to be read (hung up, or taken by the shell from a
 // game whose shell is gone) will never give the game a key again.
@@ -166,6 +170,9 @@ void noteAlternateScroll(int state); // the terminal's answer
 void noteModesAnswered();
 void wheelModesOn();
 void appendWheelModes(std::string& bytes);
+// Async-signal-safe. The way out has begun: answers still read tell how to
+// give the modes back, but turn nothing on.
+void wheelModesLeaving();
 void wheelModesOff(); // async-signal-safe
 
 // waits.cpp. Waits for a key, a wake or the end of the input, and takes in
