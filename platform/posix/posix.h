@@ -62,6 +62,11 @@ void waitForWake(const timespec* deadline);
 
 // settings.cpp. The settings the game plays in, made from those found.
 termios gameSettings(const termios& found);
+// Async-signal-safe. Do `settings` upper-case the output, and so turn each
+// escape the game writes into another one? gameSettings() never do.
+bool rewritesEscapes(const termios& settings);
+// Async-signal-safe. The same settings with the output as written.
+termios keepingEscapes(const termios& settings);
 
 // terminal.cpp. If the game was stopped and has been continued since
 // the last call, waits until it is in the terminal's foreground and takes

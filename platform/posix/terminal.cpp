@@ -90,15 +90,29 @@ Place place() {
 // the background, the game finds the terminal in the shell's hands, and its
 // settings the shell's own; but its screen and modes are still on, and the
 // shell would run on the game's screen with no cursor. Only they are undone,
-// with SIGTTOU held off so that the writes cannot stop the game again.
+// with SIGTTOU held off so that neither the writes nor a change of settings
+// can stop the game again. Settings that upper-case the output (`stty
+// olcuc`) would turn CSI ?1049l into CSI ?1049L: they are left aside for
+// these writes alone, and put back, once the writes are out, exactly as
+// the shell had them.
 void leaveFromTheBackground() {
     sigset_t ttou;
     sigset_t previous;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &previous);
+    termios shells = {};
+    const bool rewrites =
+        outputIsTerminal && tcgetattr(output, &shells) == 0 && rewritesEscapes(shells);
+    if (rewrites) {
+        const termios plain = keepingEscapes(shells);
+        tcsetattr(output, TCSADRAIN, &plain);
+    }
     keyboardModesOff(false);
     hideGameScreen();
+    if (rewrites) {
+        tcsetattr(output, TCSADRAIN, &shells);
+    }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
