@@ -175,8 +175,13 @@ void posix::takeKey(const Input& event) {
     case InputKind::Suspend:
         raise(SIGTSTP);
         break;
-    case InputKind::FocusGained: // whatever happened meanwhile, the whole frame heals it
     case InputKind::Redraw:
+        // The size too: a terminal the game only draws on (`labirint >
+        // /dev/pts/3`) sends its resizes to its own foreground job.
+        noteResize();
+        forgetScreen();
+        break;
+    case InputKind::FocusGained: // whatever happened meanwhile, the whole frame heals it
         forgetScreen();
         break;
     case InputKind::None:
