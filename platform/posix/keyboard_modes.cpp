@@ -1,23 +1,12 @@
-// The keyboard's modes on POSIX terminals, and what the keys mean: the
-// handshake of the keyboard enhancement protocol, focus reports, and the
-// arrows that each key event presses or releases.
-//
-// An ordinary terminal reports presses only, so every arrow counts as a
-// tap. Where the terminal confirms it reports releases too, the game knows
-// which arrows are down, as on a console; losing the focus then releases
-// them all, since a release in another window is never reported. A terminal
-// may forget the mode (kitty's own reset does): a whole frame sets it
-// again and asks, a press of an arrow still taken as down, with no release
-// between, shows the releases have stopped, and a press of another arrow,
-// or the first after a pause of the keys, asks whether they still come.
-#include "key_state.h"
-#include "platform.h"
+// The keyboard's modes on POSIX terminals while the game holds one: focus
+// reports, the wheel's modes and, where the terminal has it, key releases,
+// through the handshake of the keyboard enhancement protocol; the questions
+// it asks the terminal, and what the answers say. A terminal may forget
+// the mode (kitty's own reset does): a whole frame sets it again and asks.
 #include "posix.h"
 #include "terminal_input.h"
 
-#include <algorithm>
 #include <csignal>
-#include <iterator>
 
 namespace platform {
 namespace {
@@ -55,137 +44,46 @@ void pushReleaseReports() {
     writeAll(pushReleases, sizeof pushReleases - 1);
 }
 
-// Of each arrow taken as down: has it repeated since it went down?
-bool repeated[4] = {};
+// Questions whether releases still come, asked on a press of an arrow
+// (keys.cpp), not answered yet. Each question is answered in turn; a
+// terminal that leaves one unanswered keeps no later one from being asked.
+volatile sig_atomic_t flagsAsked = 0;
 
-void releaseArrows() {
-    for (const Key key : {Key::Up, Key::Down, Key::Left, Key::Right}) {
-        noteUp(key);
-    }
+} // namespace
+
+bool posix::releasesConfirmed() {
+    return protocol == Confirmed;
 }
 
 // Taps from now on, until the terminal confirms releases again, which the
 // whole frame asks it to.
-void distrustReleases() {
+void posix::distrustReleases() {
     protocol = Checking;
     releaseArrows();
     forgetScreen();
 }
 
-// A press of one arrow while another is taken as down is what a player who
-// holds one arrow and taps another does; it is also all a terminal that
-// stopped reporting releases shows, once a second arrow is pressed. Its
-// flags tell which, and until the answer the press counts as the terminal
-// reports it. A terminal forgets its modes while nobody types (a reset by
-// another program, kitty's own), and then the first arrow pressed would be
-// taken as held, drawn on a screen the reset blanked: the first press after
-// a pause of the keys asks too, so that an answer of flags 0 brings a whole
-// frame at once. Each question is answered in turn; a terminal that leaves
-// one unanswered keeps no later one from being asked.
-volatile sig_atomic_t flagsAsked = 0;
-Key lastPressed = Key::Up;
-constexpr int keyPause = 500; // milliseconds without a key event
-timespec pauseEnds = {};      // passed before the first key
-
-bool afterAPause() {
-    const timespec left = timeUntil(pauseEnds);
-    return left.tv_sec == 0 && left.tv_nsec == 0;
-}
-
-bool anotherDown(Key key) {
-    const Key arrows[] = {Key::Up, Key::Down, Key::Left, Key::Right};
-    return std::any_of(std::begin(arrows), std::end(arrows),
-                       [key](Key other) { return other != key && isDown(other); });
-}
-
-void askWhetherReleasesStillCome() {
+void posix::askWhetherReleasesStillCome() {
     ++flagsAsked;
     noteQuestionSent();
     writeAll(askFlags, sizeof askFlags - 1);
 }
 
-// Releases have stopped: the arrows taken as down are not, and the last one
-// pressed counts as the tap it was.
-void takeFlagsAnswer(int flags) {
-    --flagsAsked;
-    if ((flags & reportsEventTypes) == 0) {
-        distrustReleases();
-        notePress(lastPressed);
-    }
-}
-
-} // namespace
-
-void posix::takeKey(const Input& event) {
-    const auto arrow = static_cast<int>(event.key);
-    switch (event.kind) {
-    case InputKind::Press:
-    case InputKind::Repeat: {
-        const bool reportedPress = protocol == Confirmed && event.kind == InputKind::Press;
-        if (reportedPress && isDown(event.key) && !repeated[arrow]) {
-            distrustReleases();
-        } else if (reportedPress && (anotherDown(event.key) || afterAPause())) {
-            askWhetherReleasesStillCome();
+// After the first answer the game pushes "report event types" and asks
+// again, and trusts releases only if the terminal says it took them.
+void posix::takeKeyboardFlags(int flags) {
+    if (protocol == Asked) {
+        protocol = Checking;
+        pushReleaseReports();
+        noteQuestionSent();
+        writeAll(askFlags, sizeof askFlags - 1);
+    } else if (protocol == Checking) {
+        protocol = (flags & reportsEventTypes) != 0 ? Confirmed : Refused;
+    } else if (protocol == Confirmed && flagsAsked > 0) {
+        --flagsAsked;
+        if ((flags & reportsEventTypes) == 0) {
+            releasesStopped();
         }
-        pauseEnds = millisecondsFromNow(keyPause);
-        repeated[arrow] = event.kind == InputKind::Repeat;
-        if (event.kind == InputKind::Press) {
-            lastPressed = event.key;
-        }
-        if (protocol == Confirmed) {
-            noteDown(event.key);
-        } else {
-            notePress(event.key);
-        }
-        break;
-    }
-    case InputKind::Release:
-        noteUp(event.key);
-        pauseEnds = millisecondsFromNow(keyPause);
-        break;
-    case InputKind::KeyboardFlags:
-        if (protocol == Asked) {
-            protocol = Checking;
-            pushReleaseReports();
-            noteQuestionSent();
-            writeAll(askFlags, sizeof askFlags - 1);
-        } else if (protocol == Checking) {
-            protocol = (event.flags & reportsEventTypes) != 0 ? Confirmed : Refused;
-        } else if (protocol == Confirmed && flagsAsked > 0) {
-            takeFlagsAnswer(event.flags);
-        }
-        break;
-    case InputKind::DeviceAttributes:
-        takeAnswer(event);
-        break;
-    case InputKind::FocusLost:
-        releaseArrows();
-        break;
-    case InputKind::ModeState:
-        takeAnswer(event);
-        break;
-    case InputKind::Mouse: // the wheel, or a click: nothing to steer by
-        break;
-    case InputKind::Interrupt:
-        raise(SIGINT);
-        break;
-    case InputKind::Quit:
-        raise(SIGQUIT);
-        break;
-    case InputKind::Suspend:
-        raise(SIGTSTP);
-        break;
-    case InputKind::Redraw:
-        // The size too: a terminal the game only draws on (`labirint >
-        // /dev/pts/3`) sends its resizes to its own foreground job.
-        noteResize();
-        forgetScreen();
-        break;
-    case InputKind::FocusGained: // whatever happened meanwhile, the whole frame heals it
-        forgetScreen();
-        break;
-    case InputKind::None:
-        break;
     }
 }
 

@@ -2,12 +2,13 @@
 // terminal's modes and every way out and back; the settings file, the
 // terminal settings the game plays in; the signals file, the signals that
 // lead there; the screen file, what is shown; the keyboard file, the bytes
-// read from it; the keyboard modes file, what they mean and the keyboard
-// protocol; the keyboard reader file, the reads themselves; the mode states
-// file, the terminal asked how it has its modes; the wheel file, the mouse
-// wheel's modes; the waits file, the waits of the frame loop; the
-// clock file, deadlines and the wake pipe; the start file, what the game was
-// started with.
+// read from it; the keyboard modes file, the keyboard protocol and the
+// terminal's answers; the keys file, what each key event means; the
+// keyboard reader file, the reads themselves; the mode states file, the
+// terminal asked how it has its modes; the wheel file, the mouse wheel's
+// modes; the waits file, the waits of the frame loop; the clock file,
+// deadlines and the wake pipe; the start file, what the game was started
+// with.
 // Functions marked async-signal-safe are also called from signal handlers.
 #pragma once
 
@@ -124,11 +125,24 @@ void appendKeyboardModes(std::string& bytes);
 // off is read and dropped: none of it is for the shell.
 void keyboardModesOff(bool drain);
 bool keyboardAnswerDue();
-// Takes in one event of the keyboard.
-void takeKey(const Input& event);
+// The terminal has confirmed it reports releases, and has not been found
+// to have stopped since.
+bool releasesConfirmed();
+// Arrows are taps until the terminal confirms releases again.
+void distrustReleases();
+// Asks the terminal for its keyboard flags; releasesStopped() if they say
+// releases no longer come.
+void askWhetherReleasesStillCome();
+void takeKeyboardFlags(int flags);
 // Async-signal-safe. Takes in an answer read on the way out: what it says
 // of the terminal's modes and protocol, with nothing turned on for it.
 void takeAnswer(const Input& event);
+
+// keys.cpp. What each key event means: the arrows it presses or releases,
+// and the keys that signal or redraw.
+void takeKey(const Input& event);
+void releaseArrows();
+void releasesStopped();
 
 // keyboard.cpp. The bytes read from the keyboard, and the answers awaited.
 // Waits a moment for the terminal's answers to the game's questions, if
