@@ -48,6 +48,36 @@ void pushReleaseReports() {
 // (keys.cpp), not answered yet. Each question is answered in turn; a
 // terminal that leaves one unanswered keeps no later one from being asked.
 volatile sig_atomic_t flagsAsked = 0;
+// The check of a whole frame, which sets the flags and asks for them: its
+// answer not in yet, and how many answers to earlier questions may come
+// before it. Those tell of the flags before they were set again (0 after
+// kitty's reset); a terminal that leaves one of them unanswered must not
+// have the check's own answer taken for it, so only the flags with
+// releases decide at once.
+volatile sig_atomic_t checkAsked = 0;
+volatile sig_atomic_t answersBeforeCheck = 0;
+
+void askFlagsNow() {
+    noteQuestionSent();
+    writeAll(askFlags, sizeof askFlags - 1);
+}
+
+// Answers come in the order of their questions. Releases reported, in any
+// answer, are releases reported now.
+void takeCheckAnswer(int flags) {
+    if ((flags & reportsEventTypes) != 0) {
+        protocol = Confirmed;
+        checkAsked = 0;
+        answersBeforeCheck = 0;
+    } else if (answersBeforeCheck > 0) {
+        --answersBeforeCheck;
+    } else if (checkAsked) {
+        checkAsked = 0;
+        protocol = Refused;
+    } else if (flagsAsked > 0) {
+        --flagsAsked; // a press's question, since releases were distrusted
+    }
+}
 
 } // namespace
 
@@ -65,8 +95,7 @@ void posix::distrustReleases() {
 
 void posix::askWhetherReleasesStillCome() {
     ++flagsAsked;
-    noteQuestionSent();
-    writeAll(askFlags, sizeof askFlags - 1);
+    askFlagsNow();
 }
 
 // After the first answer the game pushes "report event types" and asks
@@ -75,10 +104,10 @@ void posix::takeKeyboardFlags(int flags) {
     if (protocol == Asked) {
         protocol = Checking;
         pushReleaseReports();
-        noteQuestionSent();
-        writeAll(askFlags, sizeof askFlags - 1);
+        checkAsked = 1;
+        askFlagsNow();
     } else if (protocol == Checking) {
-        protocol = (flags & reportsEventTypes) != 0 ? Confirmed : Refused;
+        takeCheckAnswer(flags);
     } else if (protocol == Confirmed && flagsAsked > 0) {
         --flagsAsked;
         if ((flags & reportsEventTypes) == 0) {
@@ -143,10 +172,12 @@ void posix::appendKeyboardModes(std::string& bytes) {
     }
     appendWheelModes(bytes);
     if (releasesPushed && (protocol == Checking || protocol == Confirmed || protocol == Refused)) {
+        answersBeforeCheck = answersBeforeCheck + flagsAsked + checkAsked;
+        flagsAsked = 0;
+        checkAsked = 1;
         noteQuestionSent();
         bytes.append(setReleases).append(askFlags);
         protocol = Checking;
-        flagsAsked = 0; // answers on their way now count for this check
         releaseArrows();
     }
 }
