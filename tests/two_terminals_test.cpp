@@ -94,7 +94,8 @@ TEST_F(TwoTerminals, CtrlLShowsAResizeOfTheOtherTerminal) {
         TerminalSize size;
         bool tooSmall;
     } resizes[] = {{{10, 27}, true}, {{}, false}};
-    for (const auto& [size, tooSmall] : resizes) {
+    for (const auto& resize : resizes) {
+        const TerminalSize size = resize.size;
         const winsize resized = {size.rows, size.columns, 0, 0};
         ASSERT_EQ(ioctl(drawnOn, TIOCSWINSZ, &resized), 0);
         resizeScreen(screen, size);
@@ -106,7 +107,7 @@ TEST_F(TwoTerminals, CtrlLShowsAResizeOfTheOtherTerminal) {
             readDrawn();
             return drawn.find("\x1b[?2026l", from) != npos;
         }));
-        EXPECT_EQ(screenLines(screen)[0].compare(0, notice.size(), notice) == 0, tooSmall)
+        EXPECT_EQ(screenLines(screen)[0].compare(0, notice.size(), notice) == 0, resize.tooSmall)
             << size.rows << " lines by " << size.columns;
     }
     EXPECT_TRUE(drawnAt(1, 1)) << "the maze is back at full size";
