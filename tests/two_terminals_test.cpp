@@ -113,4 +113,20 @@ TEST_F(TwoTerminals, CtrlLShowsAResizeOfTheOtherTerminal) {
     EXPECT_TRUE(drawnAt(1, 1)) << "the maze is back at full size";
 }
 
+// The terminal drawn on keeps its own settings, Ctrl-S included: stopped
+// there, it holds every write. Ctrl-C in the first still ends the game at
+// once, and gives the first its settings back.
+TEST_F(TwoTerminals, CtrlCEndsTheGameWhileTheOtherTerminalIsStopped) {
+    ASSERT_TRUE(drawnAt(1, 1));
+    ASSERT_EQ(write(drawnOn, "\x13", 1), 1);
+    type(session, "\x03");
+    const bool ended = waitForJobState(session, JobState::Ended, 10);
+    EXPECT_EQ(write(drawnOn, "\x11", 1), 1);
+    ASSERT_TRUE(ended) << "the way out waited for Ctrl-Q there";
+    EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGINT)
+        << "status " << session.status;
+    EXPECT_TRUE(sameSettings(session.before, session.latest))
+        << describeSettings(session.before) << " became " << describeSettings(session.latest);
+}
+
 } // namespace

@@ -8,7 +8,7 @@
 // terminal asked how it has its modes; the wheel file, the mouse wheel's
 // modes; the waits file, the waits of the frame loop; the clock file,
 // deadlines and the wake pipe; the start file, what the game was started
-// with.
+// with; the output file, the writes.
 // Functions marked async-signal-safe are also called from signal handlers.
 #pragma once
 
@@ -42,9 +42,14 @@ extern bool oneTerminal;
 // come by then will not come.
 constexpr int answerWait = 1000; // milliseconds
 
-// Async-signal-safe. False, with errno set, when the output fails.
+// output.cpp. Async-signal-safe. False, with errno set, when the output
+// fails, or takes nothing for too long while the writes are bounded.
 bool writeAll(const char* bytes, size_t count);
 bool writeAll(const std::string& bytes);
+// Async-signal-safe. Bounded, the writes to an output on another terminal
+// than the input's give up after a while, and never block.
+void boundWritesToAnotherTerminal();
+void unboundWrites();
 
 // clock.cpp. Deadlines on the monotonic clock, and waits until one.
 timespec millisecondsFromNow(int milliseconds);

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <sys/select.h>
 #include <termios.h>
 
 namespace platform {
@@ -19,32 +18,6 @@ namespace posix {
 bool inputIsTerminal = false;
 bool outputIsTerminal = false;
 bool oneTerminal = false;
-
-bool writeAll(const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(output, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                fd_set ready;
-                FD_ZERO(&ready);
-                FD_SET(output, &ready);
-                select(output + 1, nullptr, &ready, nullptr, nullptr);
-                continue;
-            }
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-bool writeAll(const std::string& bytes) {
-    return writeAll(bytes.data(), bytes.size());
-}
 
 } // namespace posix
 
@@ -168,8 +141,10 @@ void posix::giveBackTerminal() {
     if (outputIsTerminal) {
         tcflush(output, TCOFLUSH);
     }
+    boundWritesToAnotherTerminal();
     keyboardModesOff(true);
     hideGameScreen();
+    unboundWrites();
     while (originalKnown && tcsetattr(terminal(), TCSAFLUSH, &original) != 0 && errno == EINTR) {
     }
 }
