@@ -164,4 +164,29 @@ TEST_F(AReset, TheFirstArrowAfterAPauseOfTheKeysBringsTheWholeMazeBack) {
     stillAt(1, 26);
 }
 
+// A question asked before a whole frame set the flags again is answered
+// with the flags from before it (0, after kitty's reset): only the answer
+// to the frame's own question says whether releases come.
+TEST_F(ReleasesReported, AnAnswerFromBeforeCtrlLDoesNotDecideWhetherReleasesCome) {
+    const auto pauseOver = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    ASSERT_TRUE(waitUntil(session, [&] { return std::chrono::steady_clock::now() >= pauseOver; }));
+    const size_t from = session.output.size();
+    // The first arrow after a pause asks; Ctrl-L sets the flags and asks
+    // again before the answer.
+    type(session, arrowRight + released(arrowRight) + "\x0c");
+    ASSERT_TRUE(waitUntil(session, [&] {
+        const size_t asked = session.output.find("\x1b[?u", from);
+        return asked != npos && session.output.find(setReleases, asked) != npos;
+    }));
+    type(session, "\x1b[?0u\x1b[?2u");
+    stillAt(1, 26);
+    // Releases count: Up held, polled first, wins over Left tapped.
+    type(session, arrowUp);
+    stillAt(1, 26);
+    type(session, arrowLeft + released(arrowLeft));
+    stillAt(1, 26);
+    type(session, released(arrowUp));
+    stillAt(1, 1);
+}
+
 } // namespace

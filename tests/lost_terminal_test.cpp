@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <string>
 
 namespace {
@@ -159,19 +160,26 @@ TEST(DueAnswer, AnAnswerStillOnItsWayAtCtrlCIsNotLeftForTheShell) {
     closeSession(session);
 }
 
-// Until the game ends: was it seen waiting with a timeout, as for an
+// Until `done`: was the game seen waiting with a timeout, as for an
 // answer, twice running? A wait that returns at once is no such wait.
-bool seenWaitingUntilItEnds(TerminalSession& session) {
+bool seenWaitingUntil(TerminalSession& session, const std::function<bool()>& done) {
     bool seen = false;
     bool waitingBefore = false;
-    const bool ended = waitUntil(session, [&] {
+    const bool reached = waitUntil(session, [&] {
+        if (done()) {
+            return true;
+        }
         const bool waiting = inTimedWait(session.game);
         seen = seen || (waiting && waitingBefore);
         waitingBefore = waiting;
-        return session.state == JobState::Ended;
+        return false;
     });
-    EXPECT_TRUE(ended) << "the game did not end";
+    EXPECT_TRUE(reached) << "the game did not get there";
     return seen;
+}
+
+bool seenWaitingUntilItEnds(TerminalSession& session) {
+    return seenWaitingUntil(session, [&] { return session.state == JobState::Ended; });
 }
 
 // A terminal that never answers (the harness answers nothing): once its
@@ -195,13 +203,19 @@ TEST(DueAnswer, ASilentTerminalIsNotWaitedForOnceItsQuestionIsOld) {
 
 // A terminal that answers at once, and Ctrl-C typed right behind the
 // answer, before the game has read it: the answer must still be read, not
-// thrown away with the queue and then waited for.
+// thrown away with the queue and then waited for. The way out asks again
+// once the modes are off, and the terminal answers that too.
 TEST(DueAnswer, CtrlCRightBehindTheAnswerDoesNotLoseIt) {
     TerminalSession session;
     ASSERT_NO_FATAL_FAILURE(startAndWaitForTheQuestion(session));
+    const size_t from = session.output.size();
     type(session, "\x1b[?62;22c\x03");
-    EXPECT_FALSE(seenWaitingUntilItEnds(session))
-        << "the game waited for an answer it had been sent";
+    EXPECT_FALSE(seenWaitingUntil(session, [&] {
+        return session.output.find("\x1b[c", from) != std::string::npos ||
+               session.state == JobState::Ended;
+    })) << "the game waited for an answer it had been sent";
+    type(session, "\x1b[?62;22c");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
     EXPECT_EQ(session.spilledBytes, 0);
     EXPECT_TRUE(sameSettings(session.before, session.latest));
     closeSession(session);

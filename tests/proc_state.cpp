@@ -44,6 +44,17 @@ long peakMemoryKiB(pid_t pid) {
     return statusValue(pid, "VmHWM");
 }
 
+bool signalBlocked(pid_t pid, int signal) {
+    std::ifstream status(procFile(pid, "status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, 7, "SigBlk:") == 0) {
+            const std::uint64_t mask = std::stoull(line.substr(7), nullptr, 16);
+            return ((mask >> (signal - 1)) & 1U) != 0;
+        }
+    }
+    return false;
+}
+
 long contextSwitches(pid_t pid) {
     const long voluntary = statusValue(pid, "voluntary_ctxt_switches");
     const long involuntary = statusValue(pid, "nonvoluntary_ctxt_switches");

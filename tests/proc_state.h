@@ -19,6 +19,9 @@ long contextSwitches(pid_t pid);
 // timeout: select, pselect6, poll or ppoll?
 bool inUntimedWait(pid_t pid);
 
+// Is `signal` blocked in the process now, as it is while a handler runs?
+bool signalBlocked(pid_t pid, int signal);
+
 // The number of the system call the process is blocked in (SYS_write, say),
 // or -1 while it runs or when it is gone.
 long systemCallNumber(pid_t pid);

@@ -30,6 +30,15 @@ termios newSettings() {
     return settings;
 }
 
+// What `stty olcuc iuclc xcase` makes of a new terminal's settings.
+termios upperCaseSettings() {
+    termios settings = newSettings();
+    settings.c_oflag |= OLCUC;
+    settings.c_iflag |= IUCLC;
+    settings.c_lflag |= XCASE;
+    return settings;
+}
+
 termios rawSettings() {
     termios settings = newSettings();
     cfmakeraw(&settings);
@@ -95,10 +104,7 @@ TEST_F(RawTerminal, TheWonFrameKeptOnTheUsersScreenIsStraight) {
 // deletes lines of the user's screen), and input lower-cased the arrows'
 // final letters into other keys.
 TEST_F(RawTerminal, CaseConversionIsOffWhileTheGameRunsAndGivenBack) {
-    termios upperCase = newSettings();
-    upperCase.c_oflag |= OLCUC;
-    upperCase.c_iflag |= IUCLC;
-    upperCase.c_lflag |= XCASE;
+    const termios upperCase = upperCaseSettings();
     startSession(session, gameCommand(), {}, false, &upperCase);
     ASSERT_GT(session.game, 0) << "the game did not start";
     ASSERT_TRUE(sameSettings(session.before, upperCase)) << describeSettings(session.before);
@@ -116,6 +122,33 @@ TEST_F(RawTerminal, CaseConversionIsOffWhileTheGameRunsAndGivenBack) {
     ASSERT_TRUE(waitForJobState(session, JobState::Ended, 10)) << "Ctrl-C did not end the game";
     EXPECT_TRUE(sameSettings(session.latest, upperCase)) << describeSettings(session.latest);
     EXPECT_TRUE(backOnUserScreen(session));
+}
+
+// `kill -STOP`, then `bg`: the game, continued in the background, undoes
+// its screen and modes from there, while the shell's settings, which
+// convert case, are in force; its escapes must still reach the terminal
+// as written.
+TEST_F(RawTerminal, StoppedFromOutsideAndContinuedInTheBackgroundItLeavesItsScreen) {
+    const termios upperCase = upperCaseSettings();
+    startSession(session, gameCommand(), {}, false, &upperCase);
+    ASSERT_GT(session.game, 0) << "the game did not start";
+    ASSERT_TRUE(waitUntilParked(session));
+    kill(session.game, SIGSTOP);
+    ASSERT_TRUE(waitForJobState(session, JobState::Stopped));
+    const size_t stoppedAt = session.output.size();
+    resumeJob(session, false);
+    // Upper-cased or not, the way back to the user's screen.
+    ASSERT_TRUE(waitUntil(session, [&] {
+        const std::string since = session.output.substr(stoppedAt);
+        return since.find("\x1b[?1049l") != std::string::npos ||
+               since.find("\x1b[?1049L") != std::string::npos;
+    }));
+    EXPECT_TRUE(backOnUserScreen(session));
+    EXPECT_TRUE(cursorVisible(session));
+    EXPECT_FALSE(mouseReported(session.reader));
+    kill(session.game, SIGTERM);
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_TRUE(sameSettings(session.latest, upperCase)) << describeSettings(session.latest);
 }
 
 } // namespace

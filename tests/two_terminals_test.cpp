@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +83,50 @@ TEST_F(TwoTerminals, TheOtherTerminalIsAskedNothingAndTheKeysOfTheFirstSteer) {
         readDrawn();
         return showsUserScreenAgain(screen);
     })) << "the terminal drawn on shows its user's screen again";
+}
+
+// A resize of the terminal drawn on signals its own foreground job, never
+// the game: Ctrl-L, typed in the first, reads the size again.
+TEST_F(TwoTerminals, CtrlLShowsAResizeOfTheOtherTerminal) {
+    ASSERT_TRUE(drawnAt(1, 1));
+    const std::string notice = "Terminal prea mic";
+    const struct {
+        TerminalSize size;
+        bool tooSmall;
+    } resizes[] = {{{10, 27}, true}, {{}, false}};
+    for (const auto& resize : resizes) {
+        const TerminalSize size = resize.size;
+        const winsize resized = {size.rows, size.columns, 0, 0};
+        ASSERT_EQ(ioctl(drawnOn, TIOCSWINSZ, &resized), 0);
+        resizeScreen(screen, size);
+        ASSERT_TRUE(waitUntilParked(session));
+        readDrawn();
+        const size_t from = drawn.size();
+        type(session, "\x0c");
+        ASSERT_TRUE(waitUntil(session, [&] {
+            readDrawn();
+            return drawn.find("\x1b[?2026l", from) != npos;
+        }));
+        EXPECT_EQ(screenLines(screen)[0].compare(0, notice.size(), notice) == 0, resize.tooSmall)
+            << size.rows << " lines by " << size.columns;
+    }
+    EXPECT_TRUE(drawnAt(1, 1)) << "the maze is back at full size";
+}
+
+// The terminal drawn on keeps its own settings, Ctrl-S included: stopped
+// there, it holds every write. Ctrl-C in the first still ends the game at
+// once, and gives the first its settings back.
+TEST_F(TwoTerminals, CtrlCEndsTheGameWhileTheOtherTerminalIsStopped) {
+    ASSERT_TRUE(drawnAt(1, 1));
+    ASSERT_EQ(write(drawnOn, "\x13", 1), 1);
+    type(session, "\x03");
+    const bool ended = waitForJobState(session, JobState::Ended, 10);
+    EXPECT_EQ(write(drawnOn, "\x11", 1), 1);
+    ASSERT_TRUE(ended) << "the way out waited for Ctrl-Q there";
+    EXPECT_TRUE(WIFSIGNALED(session.status) && WTERMSIG(session.status) == SIGINT)
+        << "status " << session.status;
+    EXPECT_TRUE(sameSettings(session.before, session.latest))
+        << describeSettings(session.before) << " became " << describeSettings(session.latest);
 }
 
 } // namespace

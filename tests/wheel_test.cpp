@@ -72,6 +72,11 @@ TEST_F(AnswersNothing, MouseReportsGoOnWithTheFirstWholeFrameOnceNoAnswerCanCome
     const auto overdue = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
     ASSERT_TRUE(waitUntil(session, [&] { return std::chrono::steady_clock::now() >= overdue; }));
     ASSERT_TRUE(waitUntilParked(session));
+    // Until then an answer could still come: mouse reporting, which takes
+    // the user's clicks, stays off.
+    EXPECT_EQ(firstUpdate(session.output).find("\x1b[?1000h"), npos)
+        << "mouse reporting on with the first frame";
+    EXPECT_FALSE(mouseReported(session.reader)) << "on before a whole frame asked for it";
     const size_t from = session.output.size();
     type(session, "\x0c");
     ASSERT_TRUE(

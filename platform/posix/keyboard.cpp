@@ -34,8 +34,9 @@ void posix::noteQuestionSent() {
     answerDue = millisecondsFromNow(answerWait);
 }
 
-// Async-signal-safe. Reads and drops the input up to the terminal's answer
-// to the device attributes query, while it is still due.
+// Async-signal-safe. Reads the input up to the terminal's answer to the
+// device attributes query, while it is still due: the answers before it
+// are taken in, keys and reports dropped.
 void posix::dropInputUntilAnswer() {
     InputDecoder answer;
     unsigned char bytes[256];
@@ -48,7 +49,9 @@ void posix::dropInputUntilAnswer() {
             return;
         }
         for (ssize_t i = 0; i < count; ++i) {
-            if (decodeByte(answer, bytes[i]).kind == InputKind::DeviceAttributes) {
+            const Input event = decodeByte(answer, bytes[i]);
+            takeAnswer(event);
+            if (event.kind == InputKind::DeviceAttributes) {
                 return;
             }
         }

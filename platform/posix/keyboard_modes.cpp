@@ -1,23 +1,12 @@
-// The keyboard's modes on POSIX terminals, and what the keys mean: the
-// handshake of the keyboard enhancement protocol, focus reports, and the
-// arrows that each key event presses or releases.
-//
-// An ordinary terminal reports presses only, so every arrow counts as a
-// tap. Where the terminal confirms it reports releases too, the game knows
-// which arrows are down, as on a console; losing the focus then releases
-// them all, since a release in another window is never reported. A terminal
-// may forget the mode (kitty's own reset does): a whole frame sets it
-// again and asks, a press of an arrow still taken as down, with no release
-// between, shows the releases have stopped, and a press of another arrow,
-// or the first after a pause of the keys, asks whether they still come.
-#include "key_state.h"
-#include "platform.h"
+// The keyboard's modes on POSIX terminals while the game holds one: focus
+// reports, the wheel's modes and, where the terminal has it, key releases,
+// through the handshake of the keyboard enhancement protocol; the questions
+// it asks the terminal, and what the answers say. A terminal may forget
+// the mode (kitty's own reset does): a whole frame sets it again and asks.
 #include "posix.h"
 #include "terminal_input.h"
 
-#include <algorithm>
 #include <csignal>
-#include <iterator>
 
 namespace platform {
 namespace {
@@ -32,6 +21,9 @@ enum Protocol : int { Unknown, Asked, Checking, Confirmed, Refused, Absent };
 volatile sig_atomic_t protocol = Unknown;
 volatile sig_atomic_t releasesPushed = 0;
 volatile sig_atomic_t focusReported = 0;
+// The terminal has answered a device attributes query: it answers the
+// next one too, so the way out can wait for it.
+volatile sig_atomic_t attributesAnswered = 0;
 
 const char askProtocol[] = "\x1b[?u\x1b[c";
 const char pushReleases[] = "\x1b[>2u";
@@ -42,9 +34,9 @@ const char setReleases[] = "\x1b[=2;1u";
 const char focusOn[] = "\x1b[?1004h";
 const char focusOff[] = "\x1b[?1004l";
 const char popReleases[] = "\x1b[<u";
-// Popped with a question after it: its answer marks the end of what the
-// terminal sent while the mode was still on.
-const char popAndAsk[] = "\x1b[<u\x1b[?1004l\x1b[c";
+// Asked after the modes are off: its answer marks the end of what the
+// terminal sent while they were still on.
+const char askAttributes[] = "\x1b[c";
 constexpr int reportsEventTypes = 2;
 
 void pushReleaseReports() {
@@ -52,134 +44,98 @@ void pushReleaseReports() {
     writeAll(pushReleases, sizeof pushReleases - 1);
 }
 
-// Of each arrow taken as down: has it repeated since it went down?
-bool repeated[4] = {};
-
-void releaseArrows() {
-    for (const Key key : {Key::Up, Key::Down, Key::Left, Key::Right}) {
-        noteUp(key);
-    }
-}
-
-// Taps from now on, until the terminal confirms releases again, which the
-// whole frame asks it to.
-void distrustReleases() {
-    protocol = Checking;
-    releaseArrows();
-    forgetScreen();
-}
-
-// A press of one arrow while another is taken as down is what a player who
-// holds one arrow and taps another does; it is also all a terminal that
-// stopped reporting releases shows, once a second arrow is pressed. Its
-// flags tell which, and until the answer the press counts as the terminal
-// reports it. A terminal forgets its modes while nobody types (a reset by
-// another program, kitty's own), and then the first arrow pressed would be
-// taken as held, drawn on a screen the reset blanked: the first press after
-// a pause of the keys asks too, so that an answer of flags 0 brings a whole
-// frame at once. Each question is answered in turn; a terminal that leaves
-// one unanswered keeps no later one from being asked.
+// Questions whether releases still come, asked on a press of an arrow
+// (keys.cpp), not answered yet. Each question is answered in turn; a
+// terminal that leaves one unanswered keeps no later one from being asked.
 volatile sig_atomic_t flagsAsked = 0;
-Key lastPressed = Key::Up;
-constexpr int keyPause = 500; // milliseconds without a key event
-timespec pauseEnds = {};      // passed before the first key
+// The check of a whole frame, which sets the flags and asks for them: its
+// answer not in yet, and how many answers to earlier questions may come
+// before it. Those tell of the flags before they were set again (0 after
+// kitty's reset); a terminal that leaves one of them unanswered must not
+// have the check's own answer taken for it, so only the flags with
+// releases decide at once.
+volatile sig_atomic_t checkAsked = 0;
+volatile sig_atomic_t answersBeforeCheck = 0;
 
-bool afterAPause() {
-    const timespec left = timeUntil(pauseEnds);
-    return left.tv_sec == 0 && left.tv_nsec == 0;
-}
-
-bool anotherDown(Key key) {
-    const Key arrows[] = {Key::Up, Key::Down, Key::Left, Key::Right};
-    return std::any_of(std::begin(arrows), std::end(arrows),
-                       [key](Key other) { return other != key && isDown(other); });
-}
-
-void askWhetherReleasesStillCome() {
-    ++flagsAsked;
+void askFlagsNow() {
     noteQuestionSent();
     writeAll(askFlags, sizeof askFlags - 1);
 }
 
-// Releases have stopped: the arrows taken as down are not, and the last one
-// pressed counts as the tap it was.
-void takeFlagsAnswer(int flags) {
-    --flagsAsked;
-    if ((flags & reportsEventTypes) == 0) {
-        distrustReleases();
-        notePress(lastPressed);
+// Answers come in the order of their questions. Releases reported, in any
+// answer, are releases reported now.
+void takeCheckAnswer(int flags) {
+    if ((flags & reportsEventTypes) != 0) {
+        protocol = Confirmed;
+        checkAsked = 0;
+        answersBeforeCheck = 0;
+    } else if (answersBeforeCheck > 0) {
+        --answersBeforeCheck;
+    } else if (checkAsked) {
+        checkAsked = 0;
+        protocol = Refused;
+    } else if (flagsAsked > 0) {
+        --flagsAsked; // a press's question, since releases were distrusted
     }
 }
 
 } // namespace
 
-void posix::takeKey(const Input& event) {
-    const auto arrow = static_cast<int>(event.key);
-    switch (event.kind) {
-    case InputKind::Press:
-    case InputKind::Repeat: {
-        const bool reportedPress = protocol == Confirmed && event.kind == InputKind::Press;
-        if (reportedPress && isDown(event.key) && !repeated[arrow]) {
-            distrustReleases();
-        } else if (reportedPress && (anotherDown(event.key) || afterAPause())) {
-            askWhetherReleasesStillCome();
+bool posix::releasesConfirmed() {
+    return protocol == Confirmed;
+}
+
+// Taps from now on, until the terminal confirms releases again, which the
+// whole frame asks it to.
+void posix::distrustReleases() {
+    protocol = Checking;
+    releaseArrows();
+    forgetScreen();
+}
+
+void posix::askWhetherReleasesStillCome() {
+    ++flagsAsked;
+    askFlagsNow();
+}
+
+// After the first answer the game pushes "report event types" and asks
+// again, and trusts releases only if the terminal says it took them.
+void posix::takeKeyboardFlags(int flags) {
+    if (protocol == Asked) {
+        protocol = Checking;
+        pushReleaseReports();
+        checkAsked = 1;
+        askFlagsNow();
+    } else if (protocol == Checking) {
+        takeCheckAnswer(flags);
+    } else if (protocol == Confirmed && flagsAsked > 0) {
+        --flagsAsked;
+        if ((flags & reportsEventTypes) == 0) {
+            releasesStopped();
         }
-        pauseEnds = millisecondsFromNow(keyPause);
-        repeated[arrow] = event.kind == InputKind::Repeat;
-        if (event.kind == InputKind::Press) {
-            lastPressed = event.key;
-        }
-        if (protocol == Confirmed) {
-            noteDown(event.key);
-        } else {
-            notePress(event.key);
-        }
-        break;
     }
-    case InputKind::Release:
-        noteUp(event.key);
-        pauseEnds = millisecondsFromNow(keyPause);
+}
+
+// A terminal that answers the first question for the protocol has it: its
+// releases are asked for once the game holds the terminal again.
+void posix::takeAnswer(const Input& event) {
+    switch (event.kind) {
+    case InputKind::ModeState:
+        noteModeState(event.mode, event.flags);
         break;
     case InputKind::KeyboardFlags:
         if (protocol == Asked) {
             protocol = Checking;
-            pushReleaseReports();
-            noteQuestionSent();
-            writeAll(askFlags, sizeof askFlags - 1);
-        } else if (protocol == Checking) {
-            protocol = (event.flags & reportsEventTypes) != 0 ? Confirmed : Refused;
-        } else if (protocol == Confirmed && flagsAsked > 0) {
-            takeFlagsAnswer(event.flags);
         }
         break;
     case InputKind::DeviceAttributes:
+        attributesAnswered = 1;
         if (protocol == Asked) {
             protocol = Absent;
         }
         noteModesAnswered();
         break;
-    case InputKind::FocusLost:
-        releaseArrows();
-        break;
-    case InputKind::ModeState:
-        noteModeState(event.mode, event.flags);
-        break;
-    case InputKind::Mouse: // the wheel, or a click: nothing to steer by
-        break;
-    case InputKind::Interrupt:
-        raise(SIGINT);
-        break;
-    case InputKind::Quit:
-        raise(SIGQUIT);
-        break;
-    case InputKind::Suspend:
-        raise(SIGTSTP);
-        break;
-    case InputKind::FocusGained: // whatever happened meanwhile, the whole frame heals it
-    case InputKind::Redraw:
-        forgetScreen();
-        break;
-    case InputKind::None:
+    default:
         break;
     }
 }
@@ -216,38 +172,45 @@ void posix::appendKeyboardModes(std::string& bytes) {
     }
     appendWheelModes(bytes);
     if (releasesPushed && (protocol == Checking || protocol == Confirmed || protocol == Refused)) {
+        answersBeforeCheck = answersBeforeCheck + flagsAsked + checkAsked;
+        flagsAsked = 0;
+        checkAsked = 1;
         noteQuestionSent();
         bytes.append(setReleases).append(askFlags);
         protocol = Checking;
-        flagsAsked = 0; // answers on their way now count for this check
         releaseArrows();
     }
 }
 
+// With `drain`, a question ends the way out where the terminal answers
+// one: what it sent while the modes were still on (the release of Ctrl-C's
+// "c", a focus report) comes before its answer, and none of it may reach
+// the shell.
 void posix::keyboardModesOff(bool drain) {
+    wheelModesLeaving();
     if (drain && protocol == Asked) {
-        // The first question's answers are still on their way: let none of
-        // them reach the shell.
-        protocol = Absent;
+        // The first question's answers are still on their way: they tell
+        // how to give the modes back, and must not reach the shell either.
         dropInputUntilAnswer();
-    }
-    wheelModesOff();
-    if (releasesPushed) {
-        releasesPushed = 0;
-        if (drain) {
-            // The release of the key that ends the game, Ctrl-C's "c", may be
-            // on its way: let none of it reach the shell.
-            focusReported = 0;
-            noteQuestionSent();
-            writeAll(popAndAsk, sizeof popAndAsk - 1);
-            dropInputUntilAnswer();
-        } else {
-            writeAll(popReleases, sizeof popReleases - 1);
+        if (protocol == Asked) {
+            protocol = Absent;
         }
     }
+    wheelModesOff();
+    const bool asksLast =
+        drain && (focusReported || releasesPushed) && (attributesAnswered || releasesPushed);
+    if (releasesPushed) {
+        releasesPushed = 0;
+        writeAll(popReleases, sizeof popReleases - 1);
+    }
     if (focusReported) {
-        writeAll(focusOff, sizeof focusOff - 1);
         focusReported = 0;
+        writeAll(focusOff, sizeof focusOff - 1);
+    }
+    if (asksLast) {
+        noteQuestionSent();
+        writeAll(askAttributes, sizeof askAttributes - 1);
+        dropInputUntilAnswer();
     }
 }
 

@@ -2,12 +2,13 @@
 // terminal's modes and every way out and back; the settings file, the
 // terminal settings the game plays in; the signals file, the signals that
 // lead there; the screen file, what is shown; the keyboard file, the bytes
-// read from it; the keyboard modes file, what they mean and the keyboard
-// protocol; the keyboard reader file, the reads themselves; the mode states
-// file, the terminal asked how it has its modes; the wheel file, the mouse
-// wheel's modes; the waits file, the waits of the frame loop; the
-// clock file, deadlines and the wake pipe; the start file, what the game was
-// started with.
+// read from it; the keyboard modes file, the keyboard protocol and the
+// terminal's answers; the keys file, what each key event means; the
+// keyboard reader file, the reads themselves; the mode states file, the
+// terminal asked how it has its modes; the wheel file, the mouse wheel's
+// modes; the waits file, the waits of the frame loop; the clock file,
+// deadlines and the wake pipe; the start file, what the game was started
+// with; the output file, the writes.
 // Functions marked async-signal-safe are also called from signal handlers.
 #pragma once
 
@@ -41,9 +42,14 @@ extern bool oneTerminal;
 // come by then will not come.
 constexpr int answerWait = 1000; // milliseconds
 
-// Async-signal-safe. False, with errno set, when the output fails.
+// output.cpp. Async-signal-safe. False, with errno set, when the output
+// fails, or takes nothing for too long while the writes are bounded.
 bool writeAll(const char* bytes, size_t count);
 bool writeAll(const std::string& bytes);
+// Async-signal-safe. Bounded, the writes to an output on another terminal
+// than the input's give up after a while, and never block.
+void boundWritesToAnotherTerminal();
+void unboundWrites();
 
 // clock.cpp. Deadlines on the monotonic clock, and waits until one.
 timespec millisecondsFromNow(int milliseconds);
@@ -62,6 +68,11 @@ void waitForWake(const timespec* deadline);
 
 // settings.cpp. The settings the game plays in, made from those found.
 termios gameSettings(const termios& found);
+// Async-signal-safe. Do `settings` upper-case the output, and so turn each
+// escape the game writes into another one? gameSettings() never do.
+bool rewritesEscapes(const termios& settings);
+// Async-signal-safe. The same settings with the output as written.
+termios keepingEscapes(const termios& settings);
 
 // terminal.cpp. If the game was stopped and has been continued since
 // the last call, waits until it is in the terminal's foreground and takes
@@ -119,8 +130,24 @@ void appendKeyboardModes(std::string& bytes);
 // off is read and dropped: none of it is for the shell.
 void keyboardModesOff(bool drain);
 bool keyboardAnswerDue();
-// Takes in one event of the keyboard.
+// The terminal has confirmed it reports releases, and has not been found
+// to have stopped since.
+bool releasesConfirmed();
+// Arrows are taps until the terminal confirms releases again.
+void distrustReleases();
+// Asks the terminal for its keyboard flags; releasesStopped() if they say
+// releases no longer come.
+void askWhetherReleasesStillCome();
+void takeKeyboardFlags(int flags);
+// Async-signal-safe. Takes in an answer read on the way out: what it says
+// of the terminal's modes and protocol, with nothing turned on for it.
+void takeAnswer(const Input& event);
+
+// keys.cpp. What each key event means: the arrows it presses or releases,
+// and the keys that signal or redraw.
 void takeKey(const Input& event);
+void releaseArrows();
+void releasesStopped();
 
 // keyboard.cpp. The bytes read from the keyboard, and the answers awaited.
 // Waits a moment for the terminal's answers to the game's questions, if
@@ -129,8 +156,9 @@ void awaitKeyboardAnswer();
 // Async-signal-safe. A question the terminal answers has just gone out:
 // its answer is due within answerWait from now.
 void noteQuestionSent();
-// Async-signal-safe. Reads and drops the input up to the terminal's answer
-// to the device attributes query, while that answer is still due.
+// Async-signal-safe. Reads the input up to the terminal's answer to the
+// device attributes query, while that answer is still due: the answers on
+// the way are taken in (takeAnswer), the rest dropped.
 void dropInputUntilAnswer();
 // A terminal that fails to be read (hung up, or taken by the shell from a
 // game whose shell is gone) will never give the game a key again.
@@ -166,6 +194,9 @@ void noteAlternateScroll(int state); // the terminal's answer
 void noteModesAnswered();
 void wheelModesOn();
 void appendWheelModes(std::string& bytes);
+// Async-signal-safe. The way out has begun: answers still read tell how to
+// give the modes back, but turn nothing on.
+void wheelModesLeaving();
 void wheelModesOff(); // async-signal-safe
 
 // waits.cpp. Waits for a key, a wake or the end of the input, and takes in

@@ -43,6 +43,23 @@ void clearCaseConversion(termios& settings) {
 
 } // namespace
 
+bool rewritesEscapes(const termios& settings) {
+#ifdef OLCUC
+    return (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & OLCUC) != 0;
+#else
+    (void)settings;
+    return false;
+#endif
+}
+
+termios keepingEscapes(const termios& settings) {
+    termios kept = settings;
+#ifdef OLCUC
+    kept.c_oflag &= ~static_cast<tcflag_t>(OLCUC);
+#endif
+    return kept;
+}
+
 // Keys arrive as typed and unechoed; Ctrl-C, Ctrl-\ and Ctrl-Z signal;
 // Ctrl-S does not freeze the game; a read returns at once with whatever is
 // waiting. Output processing turns each line end into CR LF: the frames

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <sys/select.h>
 #include <termios.h>
 
 namespace platform {
@@ -19,32 +18,6 @@ namespace posix {
 bool inputIsTerminal = false;
 bool outputIsTerminal = false;
 bool oneTerminal = false;
-
-bool writeAll(const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(output, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                fd_set ready;
-                FD_ZERO(&ready);
-                FD_SET(output, &ready);
-                select(output + 1, nullptr, &ready, nullptr, nullptr);
-                continue;
-            }
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-bool writeAll(const std::string& bytes) {
-    return writeAll(bytes.data(), bytes.size());
-}
 
 } // namespace posix
 
@@ -90,15 +63,29 @@ Place place() {
 // the background, the game finds the terminal in the shell's hands, and its
 // settings the shell's own; but its screen and modes are still on, and the
 // shell would run on the game's screen with no cursor. Only they are undone,
-// with SIGTTOU held off so that the writes cannot stop the game again.
+// with SIGTTOU held off so that neither the writes nor a change of settings
+// can stop the game again. Settings that upper-case the output (`stty
+// olcuc`) would turn CSI ?1049l into CSI ?1049L: they are left aside for
+// these writes alone, and put back, once the writes are out, exactly as
+// the shell had them.
 void leaveFromTheBackground() {
     sigset_t ttou;
     sigset_t previous;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &previous);
+    termios shells = {};
+    const bool rewrites =
+        outputIsTerminal && tcgetattr(output, &shells) == 0 && rewritesEscapes(shells);
+    if (rewrites) {
+        const termios plain = keepingEscapes(shells);
+        tcsetattr(output, TCSADRAIN, &plain);
+    }
     keyboardModesOff(false);
     hideGameScreen();
+    if (rewrites) {
+        tcsetattr(output, TCSADRAIN, &shells);
+    }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -154,8 +141,10 @@ void posix::giveBackTerminal() {
     if (outputIsTerminal) {
         tcflush(output, TCOFLUSH);
     }
+    boundWritesToAnotherTerminal();
     keyboardModesOff(true);
     hideGameScreen();
+    unboundWrites();
     while (originalKnown && tcsetattr(terminal(), TCSAFLUSH, &original) != 0 && errno == EINTR) {
     }
 }

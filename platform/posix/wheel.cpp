@@ -35,6 +35,7 @@ volatile sig_atomic_t modesAnswered = 0;
 timespec modesDue = {};
 volatile sig_atomic_t wheelHeld = 0;
 volatile sig_atomic_t mouseReported = 0;
+volatile sig_atomic_t leaving = 0;
 
 bool mouseNeeded() {
     if (alternateScroll == noAnswer && !modesAnswered) {
@@ -49,7 +50,7 @@ bool mouseNeeded() {
 // goes on at once, with every handler held off, so that none gives the
 // terminal back between the note and the write.
 void turnMouseOnIfNeeded() {
-    if (!wheelHeld || mouseReported || !mouseNeeded()) {
+    if (!wheelHeld || leaving || mouseReported || !mouseNeeded()) {
         return;
     }
     const sigset_t handled = handledSignals();
@@ -78,6 +79,11 @@ void noteModesAnswered() {
 
 void wheelModesOn() {
     wheelHeld = 1;
+    leaving = 0;
+}
+
+void wheelModesLeaving() {
+    leaving = 1;
 }
 
 void appendWheelModes(std::string& bytes) {
@@ -93,6 +99,8 @@ void appendWheelModes(std::string& bytes) {
 
 // A terminal that never answered is one too old to be asked: those that
 // offer alternate scroll without the question have it on from the start.
+// Answers that come while the game leaves are read before this (the way
+// out waits for them), so an answer given is never taken for none.
 void wheelModesOff() {
     if (!wheelHeld) {
         return;
