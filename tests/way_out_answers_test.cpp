@@ -24,6 +24,7 @@ const std::string alternateScrollOn = "\x1b[?1007h";
 const std::string pushReleases = "\x1b[>2u";
 const std::string focusOff = "\x1b[?1004l";
 const std::string askAttributes = "\x1b[c";
+const std::string frameEnd = "\x1b[?2026l";
 // xterm's answers with alternate scroll off, as kitty's to the question
 // for the protocol: flags 0, and the device attributes.
 const std::string answers = "\x1b[?1007;2$y\x1b[?1047;1$y\x1b[?0u\x1b[?62;22c";
@@ -43,9 +44,14 @@ bool drainingInAHandler(pid_t game) {
 class FirstAnswersLate : public Play {
   protected:
     // `key` is read before the terminal answers, and the answers come only
-    // once the game is on its way out.
+    // once the game is on its way out. The key comes once the first frame
+    // is out, as a player's would: what is played here is the answers still
+    // due, not a stop that lands inside the drawing of that frame.
     void keyBeforeTheAnswers(const char* key) {
-        ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(askModes) != npos; }));
+        ASSERT_TRUE(waitUntil(session, [&] {
+            const size_t asked = session.output.find(askModes);
+            return asked != npos && session.output.find(frameEnd, asked) != npos;
+        }));
         type(session, key);
         ASSERT_TRUE(waitUntil(session, [&] { return drainingInAHandler(session.game); }));
         type(session, answers);
