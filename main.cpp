@@ -2,6 +2,7 @@
 // dots. The entry point and the frame loop.
 #include "frame.h"
 #include "game.h"
+#include "keys.h"
 #include "options.h"
 #include "platform.h"
 
@@ -23,29 +24,28 @@ constexpr int coloaneNecesare = 28;
 constexpr int liniiNecesare = RANDURI_LABIRINT + 2;
 
 struct Sageata {
-    platform::Key tasta;
+    platform::Arrow tasta;
     int directie;
     int pasLinie;
     int pasColoana;
 };
 
-// In the order the keys are polled: the first one pressed wins the frame.
 constexpr Sageata sageti[] = {
-    {platform::Key::Up, UP, -1, 0},
-    {platform::Key::Down, DOWN, 1, 0},
-    {platform::Key::Left, LEFT, 0, -1},
-    {platform::Key::Right, RIGHT, 0, 1},
+    {platform::Arrow::Up, UP, -1, 0},
+    {platform::Arrow::Down, DOWN, 1, 0},
+    {platform::Arrow::Left, LEFT, 0, -1},
+    {platform::Arrow::Right, RIGHT, 0, 1},
 };
 
 // The chosen direction persists: with no key pressed it stays as it was.
-// The keys are queried in order and only until one is pressed, since a query
-// forgets that key's press: a later key keeps its press for a later frame.
 void citesteDirectia() {
+    platform::Arrow castigatoare = platform::Arrow::Up;
+    if (!citesteSageata(castigatoare)) {
+        return;
+    }
     for (const Sageata& sageata : sageti) {
-        // cppcheck-suppress useStlAlgorithm
-        if (platform::keyPressed(sageata.tasta)) {
+        if (sageata.tasta == castigatoare) {
             directie = sageata.directie;
-            return;
         }
     }
 }
@@ -99,26 +99,31 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         if (incape && validareCastig(scor)) {
-            platform::waitForKey(mesajFinal);
+            // Only a key pressed once the prompt shows may answer it.
+            platform::dropTypedKeys();
+            uitaTastele();
+            while (platform::showFrame(cadru, mesajFinal) &&
+                   asteaptaRaspuns() == Raspuns::Redesenare) {
+            }
             platform::end();
             platform::keepLastFrame();
             return 0;
         }
         // The keys are read after the pause, not before it: a key pressed
         // while a frame is on screen acts on the cell that frame shows.
-        if (!incape || (oprit && !platform::keyWaiting())) {
-            if (!platform::waitForChange()) {
+        if (!incape || (oprit && !tastaAsteapta())) {
+            if (!asteaptaSchimbare()) {
                 platform::end();
                 std::fprintf(stderr, "labirint: the input has ended and nothing can change\n");
                 return 1;
             }
         } else {
-            platform::pause(pauzaCadru);
+            pauza(pauzaCadru);
         }
         if (!incape) {
             // Typed blind, at the notice: none of them may steer once the
             // maze is back.
-            platform::forgetKeys();
+            uitaTastele();
             continue;
         }
         const int directiaDinainte = directie;

@@ -120,4 +120,15 @@ void fitFrame(std::string_view frame, int columns, int lines, std::string& fitte
     }
 }
 
+void composeWholeFrame(std::string_view frame, std::string_view under, int columns, int lines,
+                       std::string& fitted, std::string& bytes) {
+    std::string shown(frame);
+    if (!under.empty()) {
+        shown.append(under).push_back('\n');
+    }
+    fitFrame(shown, columns, lines, fitted);
+    composeFrameUpdate("", false, fitted, "", bytes, lines);
+    fitFrame(frame, columns, lines, fitted);
+}
+
 } // namespace platform

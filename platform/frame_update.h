@@ -21,6 +21,13 @@ namespace platform {
 void composeFrameUpdate(std::string_view previous, bool known, std::string_view frame,
                         std::string_view under, std::string& bytes, int screenLines = 0);
 
+// Sets `bytes` to the whole of `frame`, with `under` (if not empty) on a
+// line of its own below it, cut to a screen of `columns` by `lines` (either
+// 0 when not known), drawn over whatever the screen shows; and `fitted` to
+// the frame as cut, without `under`: what the next frame is compared with.
+void composeWholeFrame(std::string_view frame, std::string_view under, int columns, int lines,
+                       std::string& fitted, std::string& bytes);
+
 // Sets `fitted` to `frame` cut to a screen of `columns` by `lines` (either 0
 // when not known), so that no line wraps and none scrolls off the screen.
 void fitFrame(std::string_view frame, int columns, int lines, std::string& fitted);

@@ -85,13 +85,6 @@ bool asksForWholeFrame(const INPUT_RECORD& record);
 // A key press that ends the final prompt.
 bool endsPrompt(const INPUT_RECORD& record);
 
-// Sets `bytes` to the escape sequences that draw `frame`, and `under` below
-// it, whole over a `columns` by `lines` window that may show anything, its
-// lines cut to the window (in `fitted`): none wraps, and none scrolls the
-// window.
-void composeWholeFrame(const std::string& frame, const std::string& under, int columns, int lines,
-                       std::string& fitted, std::string& bytes);
-
 // The cells of a `columns` by `lines` window showing `picture` from its top
 // left corner, blanks everywhere else, all in `attributes`.
 void composeCells(const std::string& picture, int columns, int lines, WORD attributes,

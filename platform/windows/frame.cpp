@@ -1,16 +1,10 @@
 // A frame in the cells of a console screen buffer, and the part of it that
-// changed since the last one; and the whole frame in escape sequences.
+// changed since the last one.
 #include "console.h"
 
 #include "frame_update.h"
 
 namespace platform {
-
-void composeWholeFrame(const std::string& frame, const std::string& under, int columns, int lines,
-                       std::string& fitted, std::string& bytes) {
-    fitFrame(frame, columns, lines, fitted);
-    composeFrameUpdate("", false, fitted, under, bytes, lines);
-}
 
 void composeCells(const std::string& picture, int columns, int lines, WORD attributes,
                   std::vector<CHAR_INFO>& cells) {

@@ -1,6 +1,7 @@
 // The cells a frame writes to a console screen buffer, and the rectangle of
 // them that a frame over a known screen writes.
 #include "console.h"
+#include "frame_update.h"
 
 #include <gtest/gtest.h>
 

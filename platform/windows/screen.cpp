@@ -21,6 +21,7 @@
 // anything else writing to the terminal), and the console, which believes
 // its own state, would never send them again.
 #include "console.h"
+#include "frame_update.h"
 
 #include "platform.h"
 
