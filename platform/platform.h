@@ -63,8 +63,10 @@ bool showFrame(const std::string& frame, const char* prompt = nullptr);
 
 // Waits up to `milliseconds` (a negative number: without end, at no cost)
 // for the next thing that happened, and says what it was; at once when
-// something already has. After InputEnded, only the limit and the other
-// kinds of events end a wait.
+// something already has. A limit of 0 reports only what was already taken
+// in, so that a flood of keys cannot hold a caller who waits until a
+// deadline. After InputEnded, only the limit and the other kinds of events
+// end a wait.
 Event nextEvent(int milliseconds);
 
 // Drops every key typed so far, read or not yet read (after the answers the
