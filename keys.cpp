@@ -129,6 +129,13 @@ bool asteaptaSchimbare() {
     const Asteptare asteptare = incepeAsteptarea();
     while (!intrareTerminata) {
         if (iaEvenimentInAsteptare(asteptare, platform::nextEvent(-1))) {
+            // Keys that came together with the one that woke the game came
+            // before the poll too: two taps in one read, the first in the
+            // poll's order wins, whichever was typed first.
+            for (platform::Event eveniment = platform::nextEvent(0);
+                 eveniment.kind != EventKind::TimeUp; eveniment = platform::nextEvent(0)) {
+                iaEveniment(eveniment);
+            }
             return true;
         }
     }
