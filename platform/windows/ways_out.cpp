@@ -236,6 +236,7 @@ void writeKeptFrame(const char* text, size_t count) {
 }
 
 void end() {
+    endPromptLine();
     bool busy = false;
     if (claim(busy)) {
         giveBack(busy);
