@@ -91,14 +91,20 @@ Event nextEvent(int milliseconds) {
     if (!inputIsConsole) {
         return fromOtherInput(milliseconds);
     }
-    // A limit of 0 has passed already: what came since waits for the next
-    // wait. Else a flood of keys (a long paste) would hold a pause that
-    // takes events until its limit, and the frame after it, for good.
+    // Without a limit, not even the clock is read: a game that waits for a
+    // key makes no call but the wait.
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(milliseconds);
+    Clock::time_point limit;
+    if (milliseconds >= 0) {
+        limit = Clock::now() + std::chrono::milliseconds(milliseconds);
+    }
     for (;;) {
         DWORD wait = INFINITE;
         if (milliseconds >= 0) {
+            // A limit of 0 has passed already: what came since waits for the
+            // next wait. Else a flood of keys (a long paste) would hold a
+            // pause that takes events until its limit, and the frame after
+            // it, for good.
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - Clock::now());
             if (left.count() <= 0) {
                 return event;

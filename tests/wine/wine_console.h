@@ -86,6 +86,10 @@ class WineConsole : public WineGame, public ::testing::WithParamInterface<Consol
     void endGame();
     // At the final prompt: modifiers alone, read and ignored.
     void checkModifiersIgnored();
+    // Writes `records` into the console of a game waiting for input; returns
+    // once it has read them all and waits again, or did more than take them
+    // in, which fails the test: `records` must not have woken its frame loop.
+    void sendToWaitingGame(const std::string& records, const char* what);
     void checkGivenBack(const std::string& before);
 
     // In wakes_and_repairs.cpp:
@@ -104,4 +108,5 @@ class WineConsole : public WineGame, public ::testing::WithParamInterface<Consol
     std::vector<std::string> wonFrame; // as the final prompt showed it
     Cell end = {-1, -1};               // where the steps left the player
     int moves = 0;                     // that the steps made, each a frame drawn
+    size_t drains = 0;                 // "drained" replies asked of the probe
 };
