@@ -4,6 +4,9 @@
 // a press.
 #include "console.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace platform {
 namespace {
 
@@ -92,12 +95,8 @@ Arrow arrowOf(HeldAs key) {
 // Two keys may steer the same way (Up and K): the arrow is up once the last
 // of them is.
 bool stillHeld(const HeldKeys& held, HeldAs arrow) {
-    for (const HeldAs key : held.as) {
-        if (key == arrow) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(std::begin(held.as), std::end(held.as),
+                       [arrow](HeldAs key) { return key == arrow; });
 }
 
 bool keyMeaning(const KEY_EVENT_RECORD& key, HeldKeys& held, Event& event) {
@@ -175,9 +174,7 @@ bool meaningOf(const INPUT_RECORD& record, HeldKeys& held, Event& event) {
 }
 
 void forgetHeldKeys(HeldKeys& held) {
-    for (HeldAs& key : held.as) {
-        key = HeldAs::Nothing;
-    }
+    std::fill(std::begin(held.as), std::end(held.as), HeldAs::Nothing);
 }
 
 } // namespace platform

@@ -30,35 +30,46 @@ void endInput() {
     }
 }
 
-void takeRecord(const INPUT_RECORD& record) {
+// True when the record asks for the screen to be drawn whole.
+bool takeRecord(const INPUT_RECORD& record) {
     Event event;
     if (!meaningOf(record, held, event)) {
-        return;
+        return false;
     }
     if (event.kind == EventKind::Redraw) {
         forgetScreen();
+        return true;
     }
     queueEvent(event.kind, event.arrow);
+    return false;
 }
 
 // Takes in up to `most` of the console's waiting records without blocking.
+// The screen is forgotten as soon as a record asks for it, but the Redraw
+// comes once, after the keys read with it: a key that wakes the game draws
+// the whole frame then, and a Redraw first would draw it twice running, once
+// before the key and once after.
 void takeInput(DWORD most) {
     INPUT_RECORD records[64];
     DWORD waiting = 0;
+    bool redraw = false;
     while (most > 0 && GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
         DWORD count = 0;
         if (!ReadConsoleInputW(input, records, most < 64 ? most : 64, &count)) {
             // A console that cannot be read is as good as gone.
             endInput();
-            return;
+            break;
         }
         if (count == 0) {
-            return;
+            break;
         }
         most -= count;
         for (DWORD i = 0; i < count; ++i) {
-            takeRecord(records[i]);
+            redraw = takeRecord(records[i]) || redraw;
         }
+    }
+    if (redraw) {
+        queueEvent(EventKind::Redraw);
     }
 }
 
