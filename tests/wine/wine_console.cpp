@@ -211,11 +211,16 @@ void WineConsole::endGame() {
         std::cout << "[ MEASURED ] the game ended " << ended.substr(6)
                   << " ms after the Ctrl-C event\n";
     } else if (won(ending)) {
+        // Space held down through the game: it steers nothing, and its
+        // auto-repeat at the final prompt is no new key.
+        send("key 20 1");
         ASSERT_TRUE(playToWin(pane, 180)) << "not won:\n" << screenText();
         ASSERT_NO_FATAL_FAILURE(checkModifiersIgnored());
+        ASSERT_NO_FATAL_FAILURE(sendToWaitingGame(
+            "key 20 1", "the auto-repeat of a Space held since before the prompt"));
         wonFrame = mazeLines(seenLines());
         if (ending == Ending::WonThenKey) {
-            send("key 20 1\nkey 20 0"); // Space
+            send("key 20 0\nkey 20 1\nkey 20 0"); // Space let go, and pressed
             return;
         }
         // Ctrl goes down before the C, whose press is the event.

@@ -49,9 +49,10 @@ enum class Ending {
     CtrlC,        // typed
     CtrlCAtStart, // by the probe, while the game is starting
     ProbeCtrlC,   // by the probe, which measures how long the end takes
-    // Won by sight; modifier keys alone at the final prompt, which must go
-    // on waiting; then a key, or a Ctrl-C as a console delivers it (Ctrl
-    // down, then the event).
+    // Won by sight, Space held down all along; modifier keys alone, and the
+    // auto-repeat of Space, at the final prompt, which must go on waiting;
+    // then a key, or a Ctrl-C as a console delivers it (Ctrl down, then the
+    // event).
     WonThenKey,
     WonThenCtrlC,
 };
