@@ -44,7 +44,7 @@ INPUT_RECORD keyRecord(WORD code, bool down, DWORD controls) {
 }
 
 void waitUntilRead() {
-    const HANDLE console = openConsole(L"CONIN$");
+    HANDLE console = openConsole(L"CONIN$");
     for (DWORD waiting = 1; GetNumberOfConsoleInputEvents(console, &waiting) && waiting > 0;) {
         Sleep(1);
     }
