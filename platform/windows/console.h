@@ -1,8 +1,10 @@
 // What the parts of the Windows layer share: the console handles, what
-// begin() changed and the ways out that undo it, what the keys tell the
-// screen, and the composition of a frame. Only the files in windows/ include
+// begin() changed and the ways out that undo it, what an input record means,
+// and the composition of a frame. Only the files in windows/ include
 // this.
 #pragma once
+
+#include "platform.h"
 
 #include <windows.h>
 
@@ -68,22 +70,26 @@ void writeKeptFrame(const char* text, size_t count);
 // Writes all of `text`, or sets errno and returns false.
 bool writeAll(HANDLE to, const char* text, size_t count);
 
-// Shows `text` under the last frame: the final prompt.
-bool writeUnderFrame(const std::string& text);
-
-// The screen may show something else now: the next frame, or a redraw, is
-// drawn whole. screenForgotten() holds until then, on a screen the game
-// keeps track of (not when frames follow one another in a file or pipe).
+// The screen may show something else now: the next frame is drawn whole.
 void forgetScreen();
-bool screenForgotten();
-// The last frame again, and the prompt under it if any.
-void redrawScreen();
 
-// Input records that ask for the whole frame: Ctrl-L, the focus regained,
-// the screen buffer resized.
-bool asksForWholeFrame(const INPUT_RECORD& record);
-// A key press that ends the final prompt.
-bool endsPrompt(const INPUT_RECORD& record);
+// After a prompt shown where frames follow one another (a file, a pipe):
+// ends its line. Nothing otherwise.
+void endPromptLine();
+
+// Per virtual-key code, what the console last reported of the key: up (not
+// held), down as one of the arrows, or down as another key.
+enum class HeldAs : unsigned char { Nothing, UpArrow, DownArrow, LeftArrow, RightArrow, OtherKey };
+struct HeldKeys {
+    HeldAs as[256] = {};
+};
+
+// Sets `event` to what `record` means to the game, given the keys `held`
+// before it, and takes the record into `held`. False when it means nothing:
+// a modifier or a lock alone, a repeat or a release of a key that does not
+// steer, the mouse, the menu.
+bool meaningOf(const INPUT_RECORD& record, HeldKeys& held, Event& event);
+void forgetHeldKeys(HeldKeys& held);
 
 // The cells of a `columns` by `lines` window showing `picture` from its top
 // left corner, blanks everywhere else, all in `attributes`.

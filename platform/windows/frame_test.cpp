@@ -1,7 +1,6 @@
 // The cells a frame writes to a console screen buffer, and the rectangle of
 // them that a frame over a known screen writes.
 #include "console.h"
-#include "frame_update.h"
 
 #include <gtest/gtest.h>
 
@@ -108,82 +107,6 @@ TEST(ChangedRegionAttributes, AColourChangeIsAChange) {
 
 INSTANTIATE_TEST_SUITE_P(Cells, ChangedRegion, ::testing::ValuesIn(regionCases),
                          [](const ::testing::TestParamInfo<RegionCase>& tested) {
-                             return std::string(tested.param.name);
-                         });
-
-// What a window shows of `bytes` drawn from its top left corner: the text
-// between the escape sequences (all of them CSI), split at line ends.
-std::vector<std::string> visibleLines(const std::string& bytes) {
-    std::vector<std::string> lines(1);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-            for (i += 2; i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7e); ++i) {
-            }
-        } else if (bytes[i] == '\n') {
-            lines.emplace_back();
-        } else {
-            lines.back().push_back(bytes[i]);
-        }
-    }
-    return lines;
-}
-
-struct WholeFrameCase {
-    const char* name;
-    std::string frame;
-    const char* under;
-    int columns;
-    int lines;
-    std::vector<std::string> shown; // the lines with text, from the top
-};
-
-void PrintTo(const WholeFrameCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-const std::string notice = "Terminal prea mic (28x11)\n";
-const std::string tenLines = "0\n1\n2\n3\n4\n5\n6\n7\n8\nScor: 0\n";
-
-const WholeFrameCase wholeFrameCases[] = {
-    {"NoticeInAWideWindow", notice, "", 80, 24, {"Terminal prea mic (28x11)"}},
-    {"NoticeCutToANarrowWindow", notice, "", 20, 8, {"Terminal prea mic (2"}},
-    {"NoticeInAOneLineWindow", notice, "", 12, 1, {"Terminal pre"}},
-    {"FrameAsTallAsTheWindow",
-     tenLines,
-     "",
-     28,
-     10,
-     {"0", "1", "2", "3", "4", "5", "6", "7", "8", "Scor: 0"}},
-    {"FrameCutToAShortWindow", tenLines, "", 28, 3, {"0", "1", "2"}},
-    {"PromptOnTheLastLine",
-     tenLines,
-     "Apasa orice tasta...",
-     28,
-     11,
-     {"0", "1", "2", "3", "4", "5", "6", "7", "8", "Scor: 0", "Apasa orice tasta..."}},
-};
-
-class WholeFrame : public ::testing::TestWithParam<WholeFrameCase> {};
-
-TEST_P(WholeFrame, NeitherWrapsNorScrolls) {
-    const WholeFrameCase& c = GetParam();
-    std::string fitted;
-    std::string bytes;
-    platform::composeWholeFrame(c.frame, c.under, c.columns, c.lines, fitted, bytes);
-    std::vector<std::string> lines = visibleLines(bytes);
-    // A line end on the window's last line would scroll it.
-    EXPECT_LE(lines.size(), static_cast<size_t>(c.lines)) << "scrolls";
-    for (const std::string& line : lines) {
-        EXPECT_LE(line.size(), static_cast<size_t>(c.columns)) << "wraps: " << line;
-    }
-    while (!lines.empty() && lines.back().empty()) {
-        lines.pop_back();
-    }
-    EXPECT_EQ(lines, c.shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(Escapes, WholeFrame, ::testing::ValuesIn(wholeFrameCases),
-                         [](const ::testing::TestParamInfo<WholeFrameCase>& tested) {
                              return std::string(tested.param.name);
                          });
 

@@ -1,231 +1,159 @@
-// The arrow keys on Windows: console key events with their down and up
-// state, taken in while the game sleeps between frames or waits for a
-// change.
+// The keys on Windows: console input records, with their down and up state,
+// read while the game waits and reported as events (input_records.cpp says
+// what each means).
 //
 // Keys come from the console's input, not from the global keyboard state,
 // so that keys typed into another window do not steer the game, and the
-// arrows typed during play are consumed here instead of reaching the shell
+// keys typed during play are consumed here instead of reaching the shell
 // afterwards.
 #include "console.h"
-#include "key_state.h"
+#include "event_queue.h"
 #include "platform.h"
+
+#include <chrono>
 
 namespace platform {
 namespace {
 
-bool arrowFromVirtualKey(WORD code, Key& key) {
-    switch (code) {
-    case VK_UP:
-        key = Key::Up;
-        return true;
-    case VK_DOWN:
-        key = Key::Down;
-        return true;
-    case VK_LEFT:
-        key = Key::Left;
-        return true;
-    case VK_RIGHT:
-        key = Key::Right;
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isModifier(WORD code) {
-    switch (code) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-    case VK_LMENU:
-    case VK_RMENU:
-    case VK_LWIN:
-    case VK_RWIN:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Takes one input record into the key state and the screen's. True for the
-// press of a key that was not already down: an arrow's auto-repeat is no
-// new press.
-bool takeRecord(const INPUT_RECORD& record) {
-    if (asksForWholeFrame(record)) {
-        forgetScreen();
-        return false;
-    }
-    if (record.EventType == FOCUS_EVENT) {
-        // Lost: a key released while another window has the focus sends no
-        // key-up here; held keys are forgotten rather than stuck.
-        forgetKeys();
-        return false;
-    }
-    if (record.EventType != KEY_EVENT) {
-        return false;
-    }
-    const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
-    Key arrow;
-    if (!arrowFromVirtualKey(event.wVirtualKeyCode, arrow)) {
-        return endsPrompt(record);
-    }
-    if (!event.bKeyDown) {
-        noteUp(arrow);
-        return false;
-    }
-    const bool fresh = !isDown(arrow);
-    noteDown(arrow);
-    return fresh;
-}
+HeldKeys held;
+bool inputGone = false; // reported once, as InputEnded
 
 // At most this many records are taken in at a time, so that a flood (a
 // long paste, a program writing records) cannot hold the frame loop: a
 // pause still ends on time, and the frame after it is drawn.
 constexpr DWORD recordsPerTake = 1024;
 
+void endInput() {
+    if (!inputGone) {
+        inputGone = true;
+        queueEvent(EventKind::InputEnded);
+    }
+}
+
+// True when the record asks for the screen to be drawn whole.
+bool takeRecord(const INPUT_RECORD& record) {
+    Event event;
+    if (!meaningOf(record, held, event)) {
+        return false;
+    }
+    if (event.kind == EventKind::Redraw) {
+        forgetScreen();
+        return true;
+    }
+    queueEvent(event.kind, event.arrow);
+    return false;
+}
+
 // Takes in up to `most` of the console's waiting records without blocking.
-// True when one of them was a new key press.
-bool takeInput(DWORD most = recordsPerTake) {
-    bool pressed = false;
+// The screen is forgotten as soon as a record asks for it, but the Redraw
+// comes once, after the keys read with it: a key that wakes the game draws
+// the whole frame then, and a Redraw first would draw it twice running, once
+// before the key and once after.
+void takeInput(DWORD most) {
     INPUT_RECORD records[64];
     DWORD waiting = 0;
+    bool redraw = false;
     while (most > 0 && GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
         DWORD count = 0;
-        if (!ReadConsoleInputW(input, records, most < 64 ? most : 64, &count) || count == 0) {
+        if (!ReadConsoleInputW(input, records, most < 64 ? most : 64, &count)) {
+            // A console that cannot be read is as good as gone.
+            endInput();
+            break;
+        }
+        if (count == 0) {
             break;
         }
         most -= count;
         for (DWORD i = 0; i < count; ++i) {
-            pressed = takeRecord(records[i]) || pressed;
+            redraw = takeRecord(records[i]) || redraw;
         }
     }
-    return pressed;
+    if (redraw) {
+        queueEvent(EventKind::Redraw);
+    }
+}
+
+// Input that is no console (there is none to take keys from) never steers:
+// whatever comes is a key, to answer the final prompt, until it ends.
+Event fromOtherInput(int milliseconds) {
+    Event event;
+    if (milliseconds >= 0 || inputGone) {
+        Sleep(milliseconds >= 0 ? static_cast<DWORD>(milliseconds) : INFINITE);
+        return event;
+    }
+    char bytes[256];
+    DWORD count = 0;
+    if (ReadFile(input, bytes, sizeof bytes, &count, nullptr) && count > 0) {
+        event.kind = EventKind::OtherKey;
+        return event;
+    }
+    inputGone = true;
+    event.kind = EventKind::InputEnded;
+    return event;
 }
 
 } // namespace
 
-bool asksForWholeFrame(const INPUT_RECORD& record) {
-    switch (record.EventType) {
-    case WINDOW_BUFFER_SIZE_EVENT:
-        // A resize may rewrap or scroll what is on screen.
-        return true;
-    case FOCUS_EVENT:
-        // Whatever happened to the screen while another window had the
-        // focus, the whole frame heals it.
-        return record.Event.FocusEvent.bSetFocus != 0;
-    case KEY_EVENT: {
-        const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
-        const DWORD ctrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
-        // With an Alt key too it is AltGr on many layouts, typing a letter.
-        const DWORD alt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
-        return event.bKeyDown && event.wVirtualKeyCode == 'L' &&
-               (event.dwControlKeyState & ctrl) != 0 && (event.dwControlKeyState & alt) == 0;
+Event nextEvent(int milliseconds) {
+    Event event;
+    if (takeQueuedEvent(event)) {
+        return event;
     }
-    default:
-        return false;
-    }
-}
-
-bool endsPrompt(const INPUT_RECORD& record) {
-    // A modifier alone is no key to the user, and Ctrl goes down before the
-    // L of a Ctrl-L, which redraws the prompt instead.
-    return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
-           !isModifier(record.Event.KeyEvent.wVirtualKeyCode) && !asksForWholeFrame(record);
-}
-
-bool keyPressed(Key key) {
-    return queryKey(key);
-}
-
-bool keyWaiting() {
-    return pressWaiting();
-}
-
-void pause(int milliseconds) {
-    const ULONGLONG wake = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
     if (!inputIsConsole) {
-        Sleep(static_cast<DWORD>(milliseconds));
-        return;
+        return fromOtherInput(milliseconds);
     }
-    // Waiting on the input handle takes the key events in as they come.
-    for (ULONGLONG now = GetTickCount64(); now < wake; now = GetTickCount64()) {
-        if (WaitForSingleObject(input, static_cast<DWORD>(wake - now)) == WAIT_OBJECT_0) {
-            takeInput();
+    // Without a limit, not even the clock is read: a game that waits for a
+    // key makes no call but the wait.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point limit;
+    if (milliseconds >= 0) {
+        limit = Clock::now() + std::chrono::milliseconds(milliseconds);
+    }
+    for (;;) {
+        DWORD wait = INFINITE;
+        if (milliseconds >= 0) {
+            // A limit of 0 has passed already: what came since waits for the
+            // next wait. Else a flood of keys (a long paste) would hold a
+            // pause that takes events until its limit, and the frame after
+            // it, for good.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - Clock::now());
+            if (left.count() <= 0) {
+                return event;
+            }
+            wait = static_cast<DWORD>(left.count());
+        }
+        if (inputGone) {
+            Sleep(wait);
+            return event;
+        }
+        // Waiting on the input handle wakes for the records as they come.
+        switch (WaitForSingleObject(input, wait)) {
+        case WAIT_OBJECT_0:
+            takeInput(recordsPerTake);
+            break;
+        case WAIT_TIMEOUT:
+            return event;
+        default:
+            // A console handle that cannot be waited on is as good as gone.
+            endInput();
+            break;
+        }
+        // Records that mean nothing (a key-up, the mouse) leave the wait on.
+        if (takeQueuedEvent(event)) {
+            return event;
         }
     }
 }
 
-bool waitForChange() {
-    if (!inputIsConsole) {
-        // Such input never steers (there is a console to steer from whenever
-        // there is a screen), so only its end is news: nothing can change.
-        char bytes[256];
-        DWORD count = 0;
-        while (ReadFile(input, bytes, sizeof bytes, &count, nullptr) && count > 0) {
-        }
-        return false;
-    }
-    // Only what would steer the next poll otherwise ends the wait, a release
-    // included: the arrow that won into a wall let go, another one still
-    // held takes over. Auto-repeats, the release of a key that was not
-    // winning, mouse and menu records change nothing: taken in, and the wait
-    // goes on.
-    Key winner = Key::Up;
-    const bool had = nextWinner(winner);
-    while (!nextPollDiffers(had, winner) && !screenForgotten()) {
-        // A console handle that cannot be waited on is as good as gone.
-        if (WaitForSingleObject(input, INFINITE) != WAIT_OBJECT_0) {
-            return false;
-        }
-        takeInput();
-    }
-    return true;
-}
-
-void waitForKey(const char* prompt) {
-    // Keys typed during the game are dropped before the prompt shows, so
-    // that only a key pressed after it ends the wait. They are read, not
-    // flushed: a flush would drop the key-up of an arrow and leave it down.
-    // Only those waiting now: a flood that goes on must not hold the prompt.
+void dropTypedKeys() {
+    // Read, not flushed: a flush would drop the key-up of a key held, whose
+    // repeats would then count as new keys. Only those waiting now: a flood
+    // that goes on must not hold the game here.
     DWORD waiting = 0;
-    if (inputIsConsole && GetNumberOfConsoleInputEvents(input, &waiting)) {
+    if (inputIsConsole && !inputGone && GetNumberOfConsoleInputEvents(input, &waiting)) {
         takeInput(waiting);
     }
-    // The prompt comes with the whole frame: whatever else the screen shows
-    // goes, such as, under Wine, the echo of a key typed before Wine took
-    // its terminal's input in hand, left where no frame writes.
-    forgetScreen();
-    writeUnderFrame(prompt);
-    if (inputIsConsole) {
-        for (;;) {
-            INPUT_RECORD record;
-            DWORD count = 0;
-            if (!ReadConsoleInputW(input, &record, 1, &count)) {
-                break;
-            }
-            if (count == 1 && takeRecord(record)) {
-                break;
-            }
-            if (screenForgotten()) {
-                redrawScreen();
-            }
-        }
-    } else {
-        // Any byte, or the end of the input, ends the wait.
-        char byte;
-        DWORD count = 0;
-        ReadFile(input, &byte, 1, &count, nullptr);
-    }
-    if (!outputIsConsole) {
-        writeUnderFrame("\n");
-    }
+    dropQueuedKeys();
 }
 
 } // namespace platform

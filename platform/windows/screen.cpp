@@ -152,16 +152,6 @@ void forgetScreen() {
     screenKnown = false;
 }
 
-bool screenForgotten() {
-    return framesInPlace() && !screenKnown;
-}
-
-void redrawScreen() {
-    startWrite();
-    draw(lastFrame, lastUnder);
-    finishWrite();
-}
-
 void keepLastFrame() {
     if (!outputIsConsole) {
         return;
@@ -186,33 +176,48 @@ bool screenHolds(int columns, int lines) {
     return windowColumns() >= columns && windowLines() >= lines;
 }
 
-bool showFrame(const std::string& frame) {
+bool showFrame(const std::string& frame, const char* prompt) {
+    const std::string under = prompt != nullptr ? prompt : "";
     startWrite();
     bool shown = false;
-    lastFrame = frame;
-    lastUnder.clear();
     if (framesInPlace()) {
+        // The prompt comes with the whole frame: whatever else the screen
+        // shows goes, such as, under Wine, the echo of a key typed before
+        // Wine took its terminal's input in hand, left where no frame writes.
+        if (!under.empty() && lastUnder.empty()) {
+            screenKnown = false;
+        }
+        lastFrame = frame;
+        lastUnder = under;
         shown = draw(frame, lastUnder);
     } else {
         // Not a console, or no screen of its own could be made: frames
-        // follow one another.
-        shown = writeAll(userOutput, frame.data(), frame.size());
+        // follow one another, and a prompt follows its frame once.
+        shown = true;
+        if (under.empty() || frame != lastFrame) {
+            shown = writeAll(userOutput, frame.data(), frame.size());
+            lastUnder.clear();
+        }
+        lastFrame = frame;
+        if (shown && under != lastUnder) {
+            shown = writeAll(userOutput, under.data(), under.size());
+            lastUnder = under;
+        }
     }
     finishWrite();
     return shown;
 }
 
-bool writeUnderFrame(const std::string& text) {
-    startWrite();
-    bool shown = false;
-    if (framesInPlace()) {
-        lastUnder = text;
-        shown = draw(lastFrame, lastUnder);
-    } else {
-        shown = writeAll(userOutput, text.data(), text.size());
+void endPromptLine() {
+    // A console's screen is the game's own until the end; a file or a pipe
+    // keeps what was written, the prompt's line included.
+    if (outputIsConsole || lastUnder.empty()) {
+        return;
     }
+    lastUnder.clear();
+    startWrite();
+    writeAll(userOutput, "\n", 1);
     finishWrite();
-    return shown;
 }
 
 } // namespace platform

@@ -70,7 +70,7 @@ bool claim(bool& busy) {
     return mine;
 }
 
-DWORD WINAPI giveBackOutputAside(void*) {
+DWORD WINAPI giveBackOutputAside(void* /*unused*/) {
     giveBackOutput(false);
     return 0;
 }
@@ -83,7 +83,7 @@ void giveBackOutputWithinBounds(bool busy) {
     }
     // Leaving the alternate screen is a write too, held back as the frame
     // was: it runs on a thread of its own, cancelled if it does not return.
-    const HANDLE aside = CreateThread(nullptr, 0, giveBackOutputAside, nullptr, 0, nullptr);
+    HANDLE aside = CreateThread(nullptr, 0, giveBackOutputAside, nullptr, 0, nullptr);
     if (aside == nullptr) {
         giveBackOutput(false);
         return;
@@ -148,7 +148,7 @@ BOOL WINAPI onControl(DWORD event) {
     }
 }
 
-LONG WINAPI onCrash(EXCEPTION_POINTERS*) {
+LONG WINAPI onCrash(EXCEPTION_POINTERS* /*unused*/) {
     bool busy = false;
     if (claim(busy)) {
         giveBack(busy);
@@ -236,6 +236,7 @@ void writeKeptFrame(const char* text, size_t count) {
 }
 
 void end() {
+    endPromptLine();
     bool busy = false;
     if (claim(busy)) {
         giveBack(busy);

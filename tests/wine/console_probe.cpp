@@ -17,6 +17,8 @@
 //   calm                                     reports "flooded <records>"
 //                                            once the game has read them
 //   pending                                  reports "pending <records>"
+//   drained                                  reports "drained" once the game
+//                                            has read every record written
 //   resized <columns> <lines>                a buffer-size record, as a console
 //                                            sends when its window is resized
 //   exited                                   waits for the game, reports
@@ -233,6 +235,9 @@ int wmain(int argc, wchar_t** argv) {
                 DWORD waiting = 0;
                 GetNumberOfConsoleInputEvents(GetStdHandle(STD_INPUT_HANDLE), &waiting);
                 say("pending " + std::to_string(waiting));
+            } else if (command == "drained") {
+                waitUntilRead();
+                say("drained");
             } else if (command == "calm") {
                 say("flooded " + std::to_string(stopFlood()));
             } else if (command == "finish") {

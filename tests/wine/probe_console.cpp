@@ -43,6 +43,14 @@ INPUT_RECORD keyRecord(WORD code, bool down, DWORD controls) {
     return record;
 }
 
+void waitUntilRead() {
+    HANDLE console = openConsole(L"CONIN$");
+    for (DWORD waiting = 1; GetNumberOfConsoleInputEvents(console, &waiting) && waiting > 0;) {
+        Sleep(1);
+    }
+    CloseHandle(console);
+}
+
 namespace {
 
 volatile LONG flooding = 0;
@@ -80,12 +88,7 @@ long stopFlood() {
     flooding = 0;
     WaitForSingleObject(flooder, INFINITE);
     CloseHandle(flooder);
-    // Until the game has read what is left.
-    const HANDLE console = openConsole(L"CONIN$");
-    for (DWORD waiting = 1; GetNumberOfConsoleInputEvents(console, &waiting) && waiting > 0;) {
-        Sleep(1);
-    }
-    CloseHandle(console);
+    waitUntilRead();
     return flooded;
 }
 

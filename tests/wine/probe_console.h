@@ -12,6 +12,10 @@ std::string modes(); // "<input mode> <output mode>", in hexadecimal
 INPUT_RECORD keyRecord(WORD code, bool down, DWORD controls = ENHANCED_KEY);
 void inject(const INPUT_RECORD& record); // into the console's input
 
+// Returns once no record waits in the console's input: the game has read
+// every one written so far.
+void waitUntilRead();
+
 // Keeps at least `level` records that steer nothing waiting in the
 // console's input, from a thread of its own, until stopFlood(), which
 // returns, once the game has read them all, how many it wrote.

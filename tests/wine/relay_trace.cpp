@@ -119,24 +119,13 @@ bool heldByFullPipe(const RelayTrace& trace, unsigned long capacity) {
            !trace.calls.back().returned && bytes > capacity;
 }
 
-namespace {
-
-bool isRecordRead(const TracedCall& call) {
-    return call.name == "ReadConsoleInputW" && argument(call, 2) == 1;
-}
-
-} // namespace
-
-bool readRecordsAndWaits(const RelayTrace& trace, size_t from, size_t records) {
-    const std::vector<TracedCall>& calls = trace.calls;
-    const size_t reads = calls.size() > from ? calls.size() - from : 0;
-    return reads == records + 1 && !didMoreThanRead(trace, from) && !calls.back().returned;
-}
-
-bool didMoreThanRead(const RelayTrace& trace, size_t from) {
-    return std::any_of(trace.calls.begin() + static_cast<long>(std::min(from, trace.calls.size())),
-                       trace.calls.end(),
-                       [](const TracedCall& call) { return !isRecordRead(call); });
+bool onlyTookInput(const RelayTrace& trace, size_t from) {
+    return std::all_of(trace.calls.begin() + static_cast<long>(std::min(from, trace.calls.size())),
+                       trace.calls.end(), [](const TracedCall& call) {
+                           return call.name == "WaitForSingleObject" ||
+                                  call.name == "GetNumberOfConsoleInputEvents" ||
+                                  call.name == "ReadConsoleInputW";
+                       });
 }
 
 unsigned long argument(const TracedCall& call, int index) {

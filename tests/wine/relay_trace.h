@@ -36,11 +36,9 @@ bool parked(const RelayTrace& trace);
 // writes so far do not fit.
 bool heldByFullPipe(const RelayTrace& trace, unsigned long capacity);
 
-// Since call `from`, the game has only read input records, one a call,
-// `records` of them, and waits in a read for the next one.
-bool readRecordsAndWaits(const RelayTrace& trace, size_t from, size_t records);
-// The game made a call since `from` other than a read of input records.
-bool didMoreThanRead(const RelayTrace& trace, size_t from);
+// Since call `from`, the game has only waited for input and taken it in:
+// its frame loop did not wake.
+bool onlyTookInput(const RelayTrace& trace, size_t from);
 
 // The call's argument at `index`, from 0, read as hexadecimal.
 unsigned long argument(const TracedCall& call, int index);

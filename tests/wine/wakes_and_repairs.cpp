@@ -20,19 +20,6 @@ const char* const rightUp = "key 27 0";
 const char* const upDown = "key 26 1";
 const char* const upUp = "key 26 0";
 
-// Since call `from`, the game has only waited for input and taken it in:
-// its frame loop did not wake.
-bool onlyTookInput(const RelayTrace& trace, size_t from) {
-    for (size_t i = from; i < trace.calls.size(); ++i) {
-        const std::string& name = trace.calls[i].name;
-        if (name != "WaitForSingleObject" && name != "GetNumberOfConsoleInputEvents" &&
-            name != "ReadConsoleInputW") {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 void WineConsole::winAndStartAgain() {

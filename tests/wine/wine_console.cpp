@@ -162,17 +162,31 @@ void WineConsole::checkNotice() {
     }
 }
 
+void WineConsole::sendToWaitingGame(const std::string& records, const char* what) {
+    readNewCalls(trace);
+    const size_t from = trace.calls.size();
+    send(records + "\ndrained");
+    ++drains;
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<std::string> lines = reportLines(file("report"));
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), "drained")) >= drains;
+    })) << "the game did not read "
+        << what;
+    ASSERT_TRUE(waitFor([&] {
+        readNewCalls(trace);
+        return (trace.calls.size() > from && parked(trace)) || !onlyTookInput(trace, from);
+    })) << "the game did not wait again after "
+        << what;
+    ASSERT_TRUE(onlyTookInput(trace, from)) << what << " woke the frame loop";
+}
+
 void WineConsole::checkModifiersIgnored() {
     ASSERT_TRUE(waitFor([&] {
         return screenText().find("Apasa orice tasta...") != std::string::npos;
     })) << "no final prompt:\n"
         << screenText();
-    ASSERT_TRUE(waitFor([&] {
-        readNewCalls(trace);
-        return !trace.calls.empty() && trace.calls.back().name == "ReadConsoleInputW" &&
-               !trace.calls.back().returned;
-    })) << "the game does not wait for a key";
-    const size_t from = trace.calls.size() - 1;
+    ASSERT_TRUE(waitFor([&] { return readNewCalls(trace), parked(trace); }))
+        << "the game does not wait for a key";
     // Shift, Ctrl, Alt, Caps Lock, the Windows keys, Num Lock, Scroll Lock,
     // then left and right Shift, Ctrl and Alt: pressed and released.
     const char* const modifiers[] = {"10", "11", "12", "14", "5b", "5c", "90",
@@ -182,13 +196,7 @@ void WineConsole::checkModifiersIgnored() {
         records += std::string("key ") + code + " 1\nkey " + code + " 0\n";
     }
     records.pop_back();
-    send(records);
-    const size_t count = 2 * std::size(modifiers);
-    ASSERT_TRUE(waitFor([&] {
-        readNewCalls(trace);
-        return readRecordsAndWaits(trace, from, count) || didMoreThanRead(trace, from);
-    })) << "the game did not read the records";
-    ASSERT_FALSE(didMoreThanRead(trace, from)) << "a modifier alone ended the final wait";
+    ASSERT_NO_FATAL_FAILURE(sendToWaitingGame(records, "a modifier alone at the final prompt"));
 }
 
 void WineConsole::endGame() {
@@ -203,20 +211,20 @@ void WineConsole::endGame() {
         std::cout << "[ MEASURED ] the game ended " << ended.substr(6)
                   << " ms after the Ctrl-C event\n";
     } else if (won(ending)) {
+        // Space held down through the game: it steers nothing, and its
+        // auto-repeat at the final prompt is no new key.
+        send("key 20 1");
         ASSERT_TRUE(playToWin(pane, 180)) << "not won:\n" << screenText();
         ASSERT_NO_FATAL_FAILURE(checkModifiersIgnored());
+        ASSERT_NO_FATAL_FAILURE(sendToWaitingGame(
+            "key 20 1", "the auto-repeat of a Space held since before the prompt"));
         wonFrame = mazeLines(seenLines());
         if (ending == Ending::WonThenKey) {
-            send("key 20 1\nkey 20 0"); // Space
+            send("key 20 0\nkey 20 1\nkey 20 0"); // Space let go, and pressed
             return;
         }
         // Ctrl goes down before the C, whose press is the event.
-        const size_t from = trace.calls.size() - 1;
-        send("key 11 1 8");
-        ASSERT_TRUE(waitFor([&] {
-            readNewCalls(trace);
-            return readRecordsAndWaits(trace, from, 1) || didMoreThanRead(trace, from);
-        }));
+        ASSERT_NO_FATAL_FAILURE(sendToWaitingGame("key 11 1 8", "Ctrl down"));
         tmux(pane, "send-keys C-c");
     }
 }

@@ -49,9 +49,10 @@ enum class Ending {
     CtrlC,        // typed
     CtrlCAtStart, // by the probe, while the game is starting
     ProbeCtrlC,   // by the probe, which measures how long the end takes
-    // Won by sight; modifier keys alone at the final prompt, which must go
-    // on waiting; then a key, or a Ctrl-C as a console delivers it (Ctrl
-    // down, then the event).
+    // Won by sight, Space held down all along; modifier keys alone, and the
+    // auto-repeat of Space, at the final prompt, which must go on waiting;
+    // then a key, or a Ctrl-C as a console delivers it (Ctrl down, then the
+    // event).
     WonThenKey,
     WonThenCtrlC,
 };
@@ -86,6 +87,10 @@ class WineConsole : public WineGame, public ::testing::WithParamInterface<Consol
     void endGame();
     // At the final prompt: modifiers alone, read and ignored.
     void checkModifiersIgnored();
+    // Writes `records` into the console of a game waiting for input; returns
+    // once it has read them all and waits again, or did more than take them
+    // in, which fails the test: `records` must not have woken its frame loop.
+    void sendToWaitingGame(const std::string& records, const char* what);
     void checkGivenBack(const std::string& before);
 
     // In wakes_and_repairs.cpp:
@@ -104,4 +109,5 @@ class WineConsole : public WineGame, public ::testing::WithParamInterface<Consol
     std::vector<std::string> wonFrame; // as the final prompt showed it
     Cell end = {-1, -1};               // where the steps left the player
     int moves = 0;                     // that the steps made, each a frame drawn
+    size_t drains = 0;                 // "drained" replies asked of the probe
 };

@@ -41,6 +41,36 @@ const std::vector<Step> allFour = {typedDown, typedRight, typedUp, typedLeft};
 const std::vector<Step> downRight = {typedDown, typedRight};
 const std::vector<Step> noSteps;
 
+// The four runs, Down, Right, Up and Left, twice, each by the keys at its
+// place: tmux key names, typed, or the probe's records.
+std::vector<Step> runsTwice(const std::vector<const char*>& keys, bool typed) {
+    const Cell ends[] = {{4, 1}, {4, 26}, {1, 26}, {1, 1}};
+    std::vector<Step> steps;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Cell at = ends[i % 4];
+        steps.push_back({typed ? keys[i] : nullptr, typed ? nullptr : keys[i], at.row, at.column});
+    }
+    return steps;
+}
+
+// What Wine makes of the letters typed into its terminal.
+const std::vector<Step> typedLetters = runsTwice({"j", "l", "k", "h", "s", "d", "w", "a"}, true);
+const std::vector<Step> typedCapitals = runsTwice({"J", "L", "K", "H", "S", "D", "W", "A"}, true);
+// Records of J L K H S D W A (virtual-key codes 4a 4c 4b 48 53 44 57 41)
+// with Caps Lock (80) or Shift (10) or both on, or neither. Ctrl (8) or Alt
+// (2) makes a letter another key, which must not steer: Alt-W and Ctrl-A
+// come just before a key that turns the other way.
+const std::vector<Step> letterRecords = [] {
+    std::vector<Step> steps = runsTwice({"key 4a 1 80\nkey 4a 0 80", "key 4c 1 10\nkey 4c 0 10",
+                                         "key 4b 1 90\nkey 4b 0 90", "key 48 1 0\nkey 48 0 0",
+                                         "key 53 1 10\nkey 53 0 10", "key 44 1 80\nkey 44 0 80",
+                                         "key 57 1 0\nkey 57 0 0", "key 41 1 90\nkey 41 0 90"},
+                                        false);
+    steps.insert(steps.begin() + 5, {nullptr, "key 57 1 2\nkey 57 0 2", -1, -1});
+    steps.insert(steps.begin() + 7, {nullptr, "key 41 1 8\nkey 41 0 8", -1, -1});
+    return steps;
+}();
+
 const ConsoleCase cases[] = {
     {"FocusLossFreesAHeldArrow", vt, "", {heldDown, focusLostThenRightTapped}},
     {"VirtualTerminalInputLeftOn", vt, "vt-input", downRight},
@@ -59,6 +89,10 @@ const ConsoleCase cases[] = {
     // cursor moves to the changed cells would shift the maze a line down.
     {"RunsInAllFourDirections", vt, "", allFour, Then::ParkedWritesNothing},
     {"ConsoleApiPath", api, "", allFour, Then::ParkedWritesNothing},
+    // h j k l and w a s d steer as the arrows, capitals too.
+    {"LettersSteer", vt, "", typedLetters},
+    {"CapitalLettersSteer", vt, "", typedCapitals},
+    {"LetterRecordsSteerWithLocksAndShiftButNotCtrlOrAlt", vt, "", letterRecords},
     {"CtrlLRedrawsTheWholeFrame", vt, "", {typedDown}, Then::CtrlLHeals},
     {"ConsoleApiCtrlL", api, "", {typedDown}, Then::CtrlLHeals},
     {"FocusRegainedRedrawsTheWholeFrame", vt, "", {typedDown}, Then::FocusRegainedHeals},
