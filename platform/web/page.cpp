@@ -19,7 +19,9 @@ EM_JS(void, announceText, (const char* text), { Module.announce(UTF8ToString(tex
 // Settled by wakeSleeper(), or by a timer when there is a limit; with
 // none (a negative limit), nothing runs until a page event comes.
 EM_ASYNC_JS(void, sleepOnPromise, (int milliseconds), {
-    var timer = null;
+    // A timer's id is never 0. No strict comparisons in here: clang-format
+    // splits them.
+    var timer = 0;
     await new Promise(function(resolve) {
         Module.wakeSleeper = resolve;
         if (milliseconds >= 0) {
@@ -27,7 +29,7 @@ EM_ASYNC_JS(void, sleepOnPromise, (int milliseconds), {
         }
     });
     Module.wakeSleeper = null;
-    if (timer != = null) {
+    if (timer) {
         clearTimeout(timer);
     }
 });
