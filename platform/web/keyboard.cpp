@@ -150,12 +150,8 @@ void web::promptDrawn() {
 }
 
 // The page's events come only while the game sleeps, so the queue is
-// looked at before each sleep and after each wake. Asyncify unwinds and
-// rewinds every function on the way from main() to the sleep, and with
-// -sASYNCIFY_IGNORE_INDIRECT only through direct calls: nothing on that way
-// (this function, the frame loop's waits that call it, main) may be called
-// through a pointer, a virtual function or a std::function, or the sleep
-// returns into a stack it never saved.
+// looked at before each sleep and after each wake. On the way to a sleep:
+// called only directly, as page.cpp says why.
 Event nextEvent(int milliseconds) {
     Event event;
     if (takeQueuedEvent(event)) {

@@ -84,9 +84,17 @@ void offerNewGame() {
     }
 }
 
+// The two sleeps unwind the game to the browser's event loop and rewind it
+// on the wake (Asyncify). Built with -sASYNCIFY_IGNORE_INDIRECT, Asyncify
+// saves and restores only what it reaches through direct calls: every
+// function on the way from main() to here (the frame loop's waits,
+// nextEvent(), showFrame() with the prompt) must call the next directly,
+// never through a function pointer, a virtual function or a std::function,
+// or the wake returns into a stack that was never saved.
+//
 // A wake while the game is not asleep is lost, and need not be kept: the
 // game takes what is queued before each sleep, and the page's events run
-// only while it sleeps. Asyncify's rule binds here: see nextEvent().
+// only while it sleeps.
 void sleepUntilWoken(int milliseconds) {
     sleepOnPromise(milliseconds);
 }

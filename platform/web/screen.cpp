@@ -65,7 +65,8 @@ void showPrompt(const std::string& frame, const char* prompt) {
     lastFrame.swap(fitted);
     if (!promptShown) {
         promptShown = true;
-        // Asyncify's rule binds: see page.cpp.
+        // A sleep: this function and its callers are called only directly,
+        // as page.cpp says why.
         web::sleepUntilDrawn();
         web::promptDrawn();
     }
