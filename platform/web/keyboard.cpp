@@ -99,7 +99,7 @@ EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/
             noteFingerAtPrompt(touch.identifier);
             continue;
         }
-        Arrow arrow;
+        Arrow arrow = Arrow::Up;
         if (eventType != EMSCRIPTEN_EVENT_TOUCHCANCEL &&
             web::fingerMoved(touch.identifier, x, y, arrow) && !web::answerAwaited()) {
             web::reportToGame(EventKind::Tapped, arrow);
