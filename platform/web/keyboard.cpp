@@ -1,136 +1,61 @@
-// The keys in a page: the page's keydown and keyup events, swipes on its
-// terminal, and its focus, taken in by the browser's event loop while the
-// game sleeps. A browser reports releases, so held keys are true held keys,
-// as on the Windows console.
-#include "key_state.h"
+// The page's events, taken in by the browser's event loop while the game
+// sleeps: keys, swipes on the terminal, the focus, the page hidden or
+// resized. Each becomes events queued for the game, and wakes it; the
+// game's wait for them is here too.
+#include "event_queue.h"
 #include "platform.h"
 #include "web.h"
 
-#include <cstring>
-#include <emscripten.h>
+#include <cmath>
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 namespace platform {
 namespace {
 
-// Set while the game waits for a change: the winner of the next poll when
-// the wait began, so that only a key that would steer otherwise wakes it.
-bool parked = false;
-bool parkedHad = false;
-Key parkedWinner = Key::Up;
-// Set while the won frame waits for the last key.
-bool prompting = false;
-bool promptAnswered = false;
-
-void wakeIfNews() {
-    if (prompting) {
-        if (promptAnswered || web::screenForgotten()) {
-            web::wakeGame();
-        }
-        return;
-    }
-    if (parked && (nextPollDiffers(parkedHad, parkedWinner) || web::screenForgotten())) {
-        web::wakeGame();
-    }
-}
-
-// The key that answered the prompt, until its release: held on, it
-// repeats, and the repeats and the release are taken too, or an Enter or a
-// Space would go on to press the New game button. Known by its place on the
-// keyboard, and by its name, since some keyboards and remote desktops send
-// events with no place (an empty code).
-char answerCode[EM_HTML5_SHORT_STRING_LEN_BYTES] = "";
-char answerName[EM_HTML5_SHORT_STRING_LEN_BYTES] = "";
-
-bool isAnswerKey(const EmscriptenKeyboardEvent* event) {
-    const bool sameCode = answerCode[0] != '\0' && std::strcmp(event->code, answerCode) == 0;
-    const bool sameName = answerName[0] != '\0' && std::strcmp(event->key, answerName) == 0;
-    return sameCode || sameName;
-}
-
-// Its release, once the page has lost the keys, may never come: the next
-// press of that key is then a new one, for the New game button.
-void forgetAnswer() {
-    answerCode[0] = '\0';
-    answerName[0] = '\0';
-}
-
-void rememberAnswer(const EmscriptenKeyboardEvent* event) {
-    std::strncpy(answerCode, event->code, sizeof answerCode - 1);
-    std::strncpy(answerName, event->key, sizeof answerName - 1);
-}
-
-// Only the arrows are kept from the page, and the key that answers the
-// prompt: every other key keeps its browser meaning (Tab, Ctrl-R, F5), and
-// so do the arrows with Alt, Ctrl or Meta (Alt+Left is Back); the arrows
-// taken do not scroll the page. A release is always taken: the arrow may
-// have gone down before the modifier.
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void* /*data*/) {
-    Key arrow;
-    const bool isArrow = web::arrowForKeyName(event->key, arrow);
-    // A press of the answer key that is no repeat is a new one: its
-    // release went somewhere else.
-    if (eventType == EMSCRIPTEN_EVENT_KEYDOWN && !event->repeat && isAnswerKey(event)) {
-        forgetAnswer();
-    }
-    const bool wasAnswer = isAnswerKey(event);
-    if (eventType != EMSCRIPTEN_EVENT_KEYDOWN) {
-        if (wasAnswer) {
-            forgetAnswer();
-        }
-        if (isArrow) {
-            noteUp(arrow);
-            wakeIfNews();
-        }
-        return isArrow || wasAnswer ? EM_TRUE : EM_FALSE;
-    }
-    if (event->altKey || event->ctrlKey || event->metaKey || web::isBrowserKeyName(event->key)) {
-        return EM_FALSE;
-    }
-    // An arrow held since the game was won repeats, and is no answer.
-    const bool answers =
-        prompting && !promptAnswered && !event->repeat && !web::isModifierName(event->key);
-    if (answers) {
-        rememberAnswer(event);
-    }
-    if (isArrow) {
-        noteDown(arrow); // an auto-repeat is no new press
-    }
-    promptAnswered = promptAnswered || answers;
-    wakeIfNews();
-    return isArrow || answers || wasAnswer ? EM_TRUE : EM_FALSE;
+    const web::PageKey key = {
+        eventType == EMSCRIPTEN_EVENT_KEYDOWN,
+        event->key,
+        event->code,
+        event->repeat != 0,
+        event->altKey != 0 || event->ctrlKey != 0 || event->metaKey != 0,
+    };
+    const bool kept = web::takeKey(key);
+    web::wakeGame();
+    return kept ? EM_TRUE : EM_FALSE;
 }
 
-// Another window or tab has the keys: a release there never reaches the
-// page, so held keys, and the key that answered the prompt, are forgotten
-// rather than stuck.
 EM_BOOL onBlur(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* /*data*/) {
-    forgetKeys();
-    forgetAnswer();
+    web::keysLost();
+    web::wakeGame();
     return EM_FALSE;
 }
 
+// Back, the page may show anything the browser left there.
 EM_BOOL onFocus(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* /*data*/) {
     web::forgetScreen();
-    wakeIfNews();
+    web::reportToGame(EventKind::Redraw);
+    web::wakeGame();
     return EM_FALSE;
 }
 
 EM_BOOL onVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* event, void* /*data*/) {
     if (event->hidden) {
-        forgetKeys();
-        forgetAnswer();
+        web::keysLost();
     } else {
         web::forgetScreen();
-        wakeIfNews();
+        web::reportToGame(EventKind::Redraw);
     }
+    web::wakeGame();
     return EM_FALSE;
 }
 
 EM_BOOL onResize(int /*type*/, const EmscriptenUiEvent* /*event*/, void* /*data*/) {
     web::fitPage();
     web::noteResize();
-    wakeIfNews();
+    web::reportToGame(EventKind::Redraw);
+    web::wakeGame();
     return EM_FALSE;
 }
 
@@ -142,24 +67,24 @@ long promptFingers[mostFingers];
 int promptFingerCount = 0;
 
 void noteFingerAtPrompt(long finger) {
-    if (prompting && promptFingerCount < mostFingers) {
+    if (web::answerAwaited() && promptFingerCount < mostFingers) {
         promptFingers[promptFingerCount++] = finger;
     }
 }
 
-bool fingerAnswers(long finger) {
+bool isPromptFinger(long finger) {
     for (int i = 0; i < promptFingerCount; ++i) {
         if (promptFingers[i] == finger) {
             promptFingers[i] = promptFingers[--promptFingerCount];
-            return prompting;
+            return true;
         }
     }
     return false;
 }
 
-// A swipe is a press of its arrow, which counts once, as a tap of the key
-// does; a touch begun once the prompt shows, tap or swipe, answers it as it
-// ends. Each finger is a swipe of its own, so one resting on the maze
+// A swipe is a tap of its arrow, which counts once; a touch begun once the
+// prompt shows, tap or swipe, answers it as it ends, and steers nothing on
+// the way. Each finger is a swipe of its own, so one resting on the maze
 // blocks none. Taken from the page (true), or it would scroll or zoom it.
 EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/) {
     for (int i = 0; i < event->numTouches; ++i) {
@@ -174,18 +99,19 @@ EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* /*data*/
             noteFingerAtPrompt(touch.identifier);
             continue;
         }
-        Key arrow;
+        Arrow arrow = Arrow::Up;
         if (eventType != EMSCRIPTEN_EVENT_TOUCHCANCEL &&
-            web::fingerMoved(touch.identifier, x, y, arrow)) {
-            notePress(arrow);
+            web::fingerMoved(touch.identifier, x, y, arrow) && !web::answerAwaited()) {
+            web::reportToGame(EventKind::Tapped, arrow);
         }
         if (eventType != EMSCRIPTEN_EVENT_TOUCHMOVE) {
             web::fingerGone(touch.identifier);
-            const bool answers = fingerAnswers(touch.identifier);
-            promptAnswered = promptAnswered || (answers && eventType == EMSCRIPTEN_EVENT_TOUCHEND);
+            if (isPromptFinger(touch.identifier) && eventType == EMSCRIPTEN_EVENT_TOUCHEND) {
+                web::answerByTouch();
+            }
         }
     }
-    wakeIfNews();
+    web::wakeGame();
     return EM_TRUE;
 }
 
@@ -214,47 +140,41 @@ void web::startListening() {
     emscripten_set_touchcancel_callback(terminal, nullptr, EM_FALSE, onTouch);
 }
 
-bool keyPressed(Key key) {
-    return queryKey(key);
-}
-
-bool keyWaiting() {
-    return pressWaiting();
-}
-
-void pause(int milliseconds) {
-    emscripten_sleep(static_cast<unsigned>(milliseconds));
-}
-
-// Only what would steer the next poll otherwise ends the wait, a release
-// included (the arrow that won into a wall let go while another is held),
-// or the page's terminal to be drawn anew.
-bool waitForChange() {
-    parkedHad = nextWinner(parkedWinner);
-    parked = true;
-    while (!nextPollDiffers(parkedHad, parkedWinner) && !web::screenForgotten()) {
-        web::sleepUntilWoken();
-    }
-    parked = false;
-    return true;
-}
-
-// Only a key pressed once the prompt shows ends the wait: the terminal
-// draws what it is given a moment later, and a key that comes meanwhile was
-// meant for the maze, not for a prompt no one has seen yet.
-void waitForKey(const char* prompt) {
-    web::showPrompt(prompt);
-    web::sleepUntilDrawn();
-    prompting = true;
-    promptAnswered = false;
+// The terminal draws what it is given a moment later: a key or a touch
+// that came meanwhile was meant for the maze, not for a prompt no one had
+// seen yet.
+void web::promptDrawn() {
+    dropQueuedKeys();
     promptFingerCount = 0;
-    while (!promptAnswered) {
-        if (web::screenForgotten()) {
-            web::showPrompt(prompt);
-        }
-        web::sleepUntilWoken();
+    web::awaitAnswer();
+}
+
+// The page's events come only while the game sleeps, so the queue is
+// looked at before each sleep and after each wake. On the way to a sleep:
+// called only directly, as page.cpp says why.
+Event nextEvent(int milliseconds) {
+    Event event;
+    if (takeQueuedEvent(event)) {
+        return event;
     }
-    prompting = false;
+    const double deadline = emscripten_get_now() + milliseconds;
+    for (;;) {
+        int left = -1;
+        if (milliseconds >= 0) {
+            left = static_cast<int>(std::ceil(deadline - emscripten_get_now()));
+            if (left <= 0) {
+                return Event{EventKind::TimeUp};
+            }
+        }
+        web::sleepUntilWoken(left);
+        if (takeQueuedEvent(event)) {
+            return event;
+        }
+    }
+}
+
+void dropTypedKeys() {
+    dropQueuedKeys();
 }
 
 } // namespace platform

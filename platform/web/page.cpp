@@ -1,6 +1,6 @@
 // The calls into the page: its terminal (xterm.js), which the page makes
 // and fits to its box before the game starts, and the promise the game
-// sleeps on while nothing can change.
+// sleeps on until the page has news for it or the wait's limit passes.
 #include "web.h"
 
 #include <emscripten.h>
@@ -16,9 +16,23 @@ EM_JS(void, fitTerminal, (), { Module.fitTerminal(); });
 EM_JS(void, gameEnded, (), { Module.offerNewGame(); });
 EM_JS(void, announceText, (const char* text), { Module.announce(UTF8ToString(text)); });
 
-// No timer: only wakeSleeper() settles the promise.
-EM_ASYNC_JS(void, sleepOnPromise, (),
-            { await new Promise(function(resolve) { Module.wakeSleeper = resolve; }); });
+// Settled by wakeSleeper(), or by a timer when there is a limit; with
+// none (a negative limit), nothing runs until a page event comes.
+EM_ASYNC_JS(void, sleepOnPromise, (int milliseconds), {
+    // A timer's id is never 0. No strict comparisons in here: clang-format
+    // splits them.
+    var timer = 0;
+    await new Promise(function(resolve) {
+        Module.wakeSleeper = resolve;
+        if (milliseconds >= 0) {
+            timer = setTimeout(resolve, milliseconds);
+        }
+    });
+    Module.wakeSleeper = null;
+    if (timer) {
+        clearTimeout(timer);
+    }
+});
 EM_JS(void, wakeSleeper, (), {
     var wake = Module.wakeSleeper;
     Module.wakeSleeper = null;
@@ -70,11 +84,19 @@ void offerNewGame() {
     }
 }
 
+// The two sleeps unwind the game to the browser's event loop and rewind it
+// on the wake (Asyncify). Built with -sASYNCIFY_IGNORE_INDIRECT, Asyncify
+// saves and restores only what it reaches through direct calls: every
+// function on the way from main() to here (the frame loop's waits,
+// nextEvent(), showFrame() with the prompt) must call the next directly,
+// never through a function pointer, a virtual function or a std::function,
+// or the wake returns into a stack that was never saved.
+//
 // A wake while the game is not asleep is lost, and need not be kept: the
-// game looks at what changed before each sleep, and the page's events run
+// game takes what is queued before each sleep, and the page's events run
 // only while it sleeps.
-void sleepUntilWoken() {
-    sleepOnPromise();
+void sleepUntilWoken(int milliseconds) {
+    sleepOnPromise(milliseconds);
 }
 
 void wakeGame() {

@@ -46,7 +46,7 @@ void fingerDown(long identifier, double x, double y) {
 // A turn into a side passage one cell wide must come while "@" passes it:
 // the swipe steers the moment it is long enough, not when the finger lifts,
 // and only once, however far the finger goes on.
-bool fingerMoved(long identifier, double x, double y, Key& arrow) {
+bool fingerMoved(long identifier, double x, double y, Arrow& arrow) {
     Finger* finger = findFinger(identifier);
     if (finger == nullptr || finger->steered || !arrowForSwipe(finger->x, finger->y, x, y, arrow)) {
         return false;
@@ -62,38 +62,58 @@ void fingerGone(long identifier) {
     }
 }
 
-bool arrowForSwipe(double x0, double y0, double x1, double y1, Key& arrow) {
+bool arrowForSwipe(double x0, double y0, double x1, double y1, Arrow& arrow) {
     const double across = x1 - x0;
     const double down = y1 - y0;
     if (std::hypot(across, down) < shortestSwipe || std::fabs(across) == std::fabs(down)) {
         return false;
     }
     if (std::fabs(across) > std::fabs(down)) {
-        arrow = across > 0 ? Key::Right : Key::Left;
+        arrow = across > 0 ? Arrow::Right : Arrow::Left;
     } else {
-        arrow = down > 0 ? Key::Down : Key::Up;
+        arrow = down > 0 ? Arrow::Down : Arrow::Up;
     }
     return true;
 }
 
-bool arrowForKeyName(const char* name, Key& arrow) {
-    struct Named {
-        const char* name;
-        Key key;
-    };
-    static const Named arrows[] = {
-        {"ArrowUp", Key::Up},
-        {"ArrowDown", Key::Down},
-        {"ArrowLeft", Key::Left},
-        {"ArrowRight", Key::Right},
-    };
-    for (const Named& named : arrows) {
-        if (std::strcmp(name, named.name) == 0) {
-            arrow = named.key;
-            return true;
+namespace {
+
+struct Steering {
+    const char* name;
+    Arrow arrow;
+};
+
+// The arrow keys, then the letters of the players used to them: vi's h j k
+// l and the w a s d of games, each the same key to the page with Shift or
+// Caps Lock.
+const Steering steeringKeys[] = {
+    {"ArrowUp", Arrow::Up},       {"ArrowDown", Arrow::Down}, {"ArrowLeft", Arrow::Left},
+    {"ArrowRight", Arrow::Right}, {"k", Arrow::Up},           {"j", Arrow::Down},
+    {"h", Arrow::Left},           {"l", Arrow::Right},        {"w", Arrow::Up},
+    {"s", Arrow::Down},           {"a", Arrow::Left},         {"d", Arrow::Right},
+};
+static_assert(std::size(steeringKeys) == steeringKeyCount);
+
+bool sameSteeringName(const char* name, const char* steering) {
+    if (name[0] != '\0' && name[1] == '\0' && name[0] >= 'A' && name[0] <= 'Z') {
+        return name[0] - 'A' + 'a' == steering[0] && steering[1] == '\0';
+    }
+    return std::strcmp(name, steering) == 0;
+}
+
+} // namespace
+
+int steeringKey(const char* name) {
+    for (int key = 0; key < steeringKeyCount; ++key) {
+        if (sameSteeringName(name, steeringKeys[key].name)) {
+            return key;
         }
     }
-    return false;
+    return -1;
+}
+
+Arrow arrowOfSteeringKey(int key) {
+    return steeringKeys[key].arrow;
 }
 
 bool isModifierName(const char* name) {

@@ -14,6 +14,7 @@ const char leaveScreen[] = "\x1b[?1049l";
 
 bool screenShown = false;
 bool screenKnown = false;
+bool promptShown = false;
 bool frameKept = false;
 std::string lastFrame;
 std::string bytes;  // the next write, kept to reuse its memory
@@ -55,6 +56,22 @@ void writeKept() {
     web::writeToPage(bytes);
 }
 
+// The frame and the prompt are cut to the terminal together, so that
+// neither wraps in a page made too small for them at the final prompt.
+void showPrompt(const std::string& frame, const char* prompt) {
+    composeWholeFrame(frame, prompt, web::pageColumns(), web::pageLines(), fitted, bytes);
+    web::writeToPage(bytes);
+    screenKnown = true;
+    lastFrame.swap(fitted);
+    if (!promptShown) {
+        promptShown = true;
+        // A sleep: this function and its callers are called only directly,
+        // as page.cpp says why.
+        web::sleepUntilDrawn();
+        web::promptDrawn();
+    }
+}
+
 } // namespace
 
 void web::forgetScreen() {
@@ -68,23 +85,8 @@ void web::noteResize() {
     }
 }
 
-bool web::screenForgotten() {
-    return !screenKnown;
-}
-
-// The frame and the prompt cut to the terminal together, so that neither
-// wraps in a page made too small for them at the final prompt.
-void web::showPrompt(const char* prompt) {
-    announceLastLine(lastFrame, prompt);
-    std::string shown = lastFrame;
-    shown.append(prompt).push_back('\n');
-    fitFrame(shown, pageColumns(), pageLines(), fitted);
-    composeFrameUpdate("", false, fitted, "", bytes, pageLines());
-    writeToPage(bytes);
-    screenKnown = true;
-}
-
 void begin() {
+    web::gameBegun();
     web::startListening();
     web::fitPage();
     web::writeToPage(enterScreen);
@@ -97,6 +99,7 @@ void end() {
         web::writeToPage(leaveScreen);
         screenShown = false;
     }
+    web::gameOver();
     web::offerNewGame();
 }
 
@@ -109,8 +112,12 @@ bool screenHolds(int columns, int lines) {
     return web::pageColumns() >= columns && web::pageLines() >= lines;
 }
 
-bool showFrame(const std::string& frame) {
-    announceLastLine(frame, "");
+bool showFrame(const std::string& frame, const char* prompt) {
+    announceLastLine(frame, prompt == nullptr ? "" : prompt);
+    if (prompt != nullptr) {
+        showPrompt(frame, prompt);
+        return true;
+    }
     fitFrame(frame, web::pageColumns(), web::pageLines(), fitted);
     composeFrameUpdate(lastFrame, screenKnown, fitted, "", bytes, web::pageLines());
     if (!bytes.empty()) {

@@ -11,7 +11,7 @@ import { launchBrowser, openGame, patience, restsAt } from './browser.mjs';
 
 // Every file index.html loads, in the order it asks for them.
 const pageFiles = ['xterm.css', 'xterm.js', 'addon-fit.js', 'page.js', 'labirint.js', 'labirint.wasm'];
-const help = 'Steer @ with the arrow keys, or swipe on the maze, and eat every dot.';
+const help = 'Steer @ with the arrow keys (or h j k l, w a s d), or swipe on the maze, and eat every dot.';
 
 let chromium;
 before(async () => {
