@@ -1,30 +1,33 @@
-// What each key event means on POSIX terminals: the arrows it presses or
-// releases, and the keys that signal or redraw.
+// What each key event means on POSIX terminals: the events it reports to
+// the game (event_queue.h), and the keys that signal or redraw.
 //
 // An ordinary terminal reports presses only, so every arrow counts as a
-// tap. Where the terminal confirms it reports releases too, the game knows
-// which arrows are down, as on a console; losing the focus then releases
-// them all, since a release in another window is never reported. A terminal
+// tap. Where the terminal confirms it reports releases too, an arrow is
+// pressed and then released, as on a console; losing the focus loses them
+// all, since a release in another window is never reported. A letter typed
+// as text is a tap on any terminal: none reports its release under the
+// modes the game sets. A terminal
 // may forget the mode (kitty's own reset does): a press of an arrow still
 // taken as down, with no release between, shows the releases have stopped,
 // and a press of another arrow, or the first after a pause of the keys,
 // asks whether they still come (keyboard_modes.cpp asks and takes the
 // answer).
-#include "key_state.h"
+#include "event_queue.h"
 #include "platform.h"
 #include "posix.h"
 #include "terminal_input.h"
 
-#include <algorithm>
 #include <csignal>
-#include <iterator>
 
 namespace platform {
 namespace {
 
 using namespace posix;
 
-// Of each arrow taken as down: has it repeated since it went down?
+// Which arrows the terminal reported down and not yet up, and of each: has
+// it repeated since it went down? A second press with no release between
+// tells a terminal that stopped reporting releases.
+bool down[4] = {};
 bool repeated[4] = {};
 
 // A press of one arrow while another is taken as down is what a player who
@@ -36,7 +39,7 @@ bool repeated[4] = {};
 // taken as held, drawn on a screen the reset blanked: the first press after
 // a pause of the keys asks too, so that an answer of flags 0 brings a whole
 // frame at once.
-Key lastPressed = Key::Up;
+Arrow lastPressed = Arrow::Up;
 constexpr int keyPause = 500; // milliseconds without a key event
 timespec pauseEnds = {};      // passed before the first key
 
@@ -45,37 +48,60 @@ bool afterAPause() {
     return left.tv_sec == 0 && left.tv_nsec == 0;
 }
 
-bool anotherDown(Key key) {
-    const Key arrows[] = {Key::Up, Key::Down, Key::Left, Key::Right};
-    return std::any_of(std::begin(arrows), std::end(arrows),
-                       [key](Key other) { return other != key && isDown(other); });
+bool anotherDown(Arrow arrow) {
+    const int slot = static_cast<int>(arrow);
+    for (int other = 0; other < 4; ++other) {
+        if (other != slot && down[other]) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void takeArrow(const Input& event) {
-    const auto arrow = static_cast<int>(event.key);
+    const auto arrow = static_cast<int>(event.arrow);
     const bool reportedPress = releasesConfirmed() && event.kind == InputKind::Press;
-    if (reportedPress && isDown(event.key) && !repeated[arrow]) {
+    if (reportedPress && down[arrow] && !repeated[arrow]) {
         distrustReleases();
-    } else if (reportedPress && (anotherDown(event.key) || afterAPause())) {
+    } else if (reportedPress && (anotherDown(event.arrow) || afterAPause())) {
         askWhetherReleasesStillCome();
     }
     pauseEnds = millisecondsFromNow(keyPause);
     repeated[arrow] = event.kind == InputKind::Repeat;
     if (event.kind == InputKind::Press) {
-        lastPressed = event.key;
+        lastPressed = event.arrow;
     }
-    if (releasesConfirmed()) {
-        noteDown(event.key);
-    } else {
-        notePress(event.key);
+    if (!releasesConfirmed()) {
+        queueEvent(EventKind::Tapped, event.arrow);
+        return;
+    }
+    // A repeat of an arrow not known down (its press came before the keys
+    // were lost) is its press.
+    queueEvent(down[arrow] && event.kind == InputKind::Repeat ? EventKind::Repeated
+                                                              : EventKind::Pressed,
+               event.arrow);
+    down[arrow] = true;
+}
+
+void takeRelease(const Input& event) {
+    const auto arrow = static_cast<int>(event.arrow);
+    pauseEnds = millisecondsFromNow(keyPause);
+    if (down[arrow]) {
+        down[arrow] = false;
+        queueEvent(EventKind::Released, event.arrow);
     }
 }
 
 } // namespace
 
 void posix::releaseArrows() {
-    for (const Key key : {Key::Up, Key::Down, Key::Left, Key::Right}) {
-        noteUp(key);
+    bool anyDown = false;
+    for (bool& held : down) {
+        anyDown = anyDown || held;
+        held = false;
+    }
+    if (anyDown) {
+        queueEvent(EventKind::KeysLost);
     }
 }
 
@@ -83,7 +109,13 @@ void posix::releaseArrows() {
 // tap it was.
 void posix::releasesStopped() {
     distrustReleases();
-    notePress(lastPressed);
+    queueEvent(EventKind::Tapped, lastPressed);
+}
+
+void posix::forgetHeldArrows() {
+    for (bool& held : down) {
+        held = false;
+    }
 }
 
 void posix::takeKey(const Input& event) {
@@ -93,8 +125,13 @@ void posix::takeKey(const Input& event) {
         takeArrow(event);
         break;
     case InputKind::Release:
-        noteUp(event.key);
-        pauseEnds = millisecondsFromNow(keyPause);
+        takeRelease(event);
+        break;
+    case InputKind::TypedLetter:
+        queueEvent(EventKind::Tapped, event.arrow);
+        break;
+    case InputKind::OtherKey:
+        queueEvent(EventKind::OtherKey);
         break;
     case InputKind::KeyboardFlags:
         takeKeyboardFlags(event.flags);
