@@ -15,7 +15,7 @@
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t write(int descriptor, const void* bytes, size_t size) {
     using Write = ssize_t (*)(int, const void*, size_t);
-    static const Write next = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
+    static const auto next = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
     const std::string_view written(static_cast<const char*>(bytes), size);
     if (written.find("\x1b[?2026h") != std::string_view::npos && isatty(descriptor) == 1) {
         const timespec delay = {0, 50000000};
