@@ -133,6 +133,9 @@ const Case cases[] = {
     {"ProtocolShortcutReleaseIsNothing", "\x1b[107;3:3u", {}},
     {"ModifierAloneIsNoKey", "\x1b[57441;2u\x1b[57358u", {}},
     {"StringsHoldNoKeys", "\x1b]0;kill\x07\x1bPwasd\x1b\\", {}},
+    // Outside a string, the same two bytes are Alt and a backslash.
+    {"AltBackslashIsAnotherKey", "\x1b\\", {other}},
+    {"CancelledStringThenLetter", "\x1b_wasd\x18k", {typed(Arrow::Up)}},
     {"SgrWheelDown", "\x1b[<65;10;5M", {{InputKind::Mouse, Arrow::Up}}},
     {"SgrButtonReleased", "\x1b[<0;300;120m", {{InputKind::Mouse, Arrow::Up}}},
     // The older report's three bytes are no keys, whatever they look like.

@@ -76,42 +76,35 @@ void posix::dropInputUntilAnswer() {
 }
 
 // A terminal answers at once, in any mode (see readKeyboard); other input
-// is asked first. The number of reads is bounded so that a flood cannot
-// hold the game.
+// is asked first. One read at a time, of a bounded size: the game takes
+// the events it makes before the next, so that neither a flood nor the
+// events it makes can hold the game or its memory.
 bool posix::takeInput() {
-    constexpr int maxReads = 64;
     const timespec now = millisecondsFromNow(0);
     unsigned char bytes[4096];
-    bool read = false;
     notGameMode = false;
-    for (int reads = 0; reads < maxReads && !inputEnded; ++reads) {
-        if (!inputIsTerminal && !inputWithin(&now)) {
-            break;
-        }
+    while (!inputEnded && (inputIsTerminal || inputWithin(&now))) {
         const ssize_t count = readKeyboard(bytes, sizeof bytes);
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             notGameMode = inputIsTerminal;
-            break;
+            return false;
         }
         if (count < 0 || (count == 0 && !inputIsTerminal)) {
             endInput();
-            break;
+            return false;
         }
-        read = read || count > 0;
         for (ssize_t i = 0; i < count; ++i) {
             takeKey(decodeByte(decoder, bytes[i]));
         }
         if (decoder.state == InputDecoder::State::Escape) {
             escapeEnds = millisecondsFromNow(escapeWait);
         }
-        if (static_cast<size_t>(count) < sizeof bytes) {
-            break;
-        }
+        return count > 0;
     }
-    return read;
+    return false;
 }
 
 // A terminal that is ready to read yet gives nothing has hung up; unless a
@@ -165,7 +158,11 @@ void dropTypedKeys() {
     if (inputIsTerminal) {
         tcflush(input, TCIFLUSH);
     } else {
-        takeInput();
+        // What a file or a pipe holds already, up to a bound.
+        constexpr int maxReads = 64;
+        for (int reads = 0; reads < maxReads && takeInput(); ++reads) {
+            dropQueuedKeys();
+        }
     }
     forgetHeldKeys();
     dropQueuedKeys();

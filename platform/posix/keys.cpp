@@ -40,6 +40,7 @@ bool repeated[4] = {};
 // a pause of the keys asks too, so that an answer of flags 0 brings a whole
 // frame at once.
 Arrow lastPressed = Arrow::Up;
+bool lastPressCounts = false; // not dropped since, with the keys typed before a prompt
 constexpr int keyPause = 500; // milliseconds without a key event
 timespec pauseEnds = {};      // passed before the first key
 
@@ -70,6 +71,7 @@ void takeArrow(const Input& event) {
     repeated[arrow] = event.kind == InputKind::Repeat;
     if (event.kind == InputKind::Press) {
         lastPressed = event.arrow;
+        lastPressCounts = true;
     }
     if (!releasesConfirmed()) {
         queueEvent(EventKind::Tapped, event.arrow);
@@ -109,13 +111,16 @@ void posix::releaseArrows() {
 // tap it was.
 void posix::releasesStopped() {
     distrustReleases();
-    queueEvent(EventKind::Tapped, lastPressed);
+    if (lastPressCounts) {
+        queueEvent(EventKind::Tapped, lastPressed);
+    }
 }
 
 void posix::forgetHeldArrows() {
     for (bool& held : down) {
         held = false;
     }
+    lastPressCounts = false;
 }
 
 void posix::takeKey(const Input& event) {

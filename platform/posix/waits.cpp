@@ -62,12 +62,13 @@ Event nextEvent(int milliseconds) {
         if (takeQueuedEvent(event)) {
             return event;
         }
+        // Past the limit, what comes next waits for the next wait: a flood
+        // of input would otherwise keep this one from ending.
+        if (limit != nullptr && passed(*limit)) {
+            return event;
+        }
         if (inputHasEnded()) {
-            // Only a signal can change anything now.
-            if (limit != nullptr && passed(*limit)) {
-                return event;
-            }
-            waitForWake(limit);
+            waitForWake(limit); // only a signal can change anything now
             continue;
         }
         if (inputWithin(waitEnds(limit))) {
@@ -80,8 +81,6 @@ Event nextEvent(int milliseconds) {
         const timespec* escapeEnds = loneEscapeEnds();
         if (escapeEnds != nullptr && passed(*escapeEnds)) {
             takeLoneEscape();
-        } else if (limit != nullptr && passed(*limit)) {
-            return event;
         }
     }
 }
