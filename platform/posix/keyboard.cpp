@@ -96,6 +96,7 @@ bool posix::takeInput() {
             endInput();
             return false;
         }
+        startRead();
         for (ssize_t i = 0; i < count; ++i) {
             takeKey(decodeByte(decoder, bytes[i]));
         }

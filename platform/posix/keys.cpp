@@ -44,6 +44,21 @@ bool lastPressCounts = false; // not dropped since, with the keys typed before a
 constexpr int keyPause = 500; // milliseconds without a key event
 timespec pauseEnds = {};      // passed before the first key
 
+// The keys of one read came at once. A tap only marks its arrow pressed,
+// whatever comes between, and another key does nothing but answer the
+// prompt: a second of either in the same read tells the game nothing more,
+// and a flood of them would only fill the queue.
+bool tappedInRead[4] = {};
+bool otherKeyInRead = false;
+
+void queueTap(Arrow arrow) {
+    bool& tapped = tappedInRead[static_cast<int>(arrow)];
+    if (!tapped) {
+        tapped = true;
+        queueEvent(EventKind::Tapped, arrow);
+    }
+}
+
 bool afterAPause() {
     const timespec left = timeUntil(pauseEnds);
     return left.tv_sec == 0 && left.tv_nsec == 0;
@@ -74,7 +89,7 @@ void takeArrow(const Input& event) {
         lastPressCounts = true;
     }
     if (!releasesConfirmed()) {
-        queueEvent(EventKind::Tapped, event.arrow);
+        queueTap(event.arrow);
         return;
     }
     // A repeat of an arrow not known down (its press came before the keys
@@ -112,7 +127,7 @@ void posix::releaseArrows() {
 void posix::releasesStopped() {
     distrustReleases();
     if (lastPressCounts) {
-        queueEvent(EventKind::Tapped, lastPressed);
+        queueTap(lastPressed);
     }
 }
 
@@ -121,6 +136,13 @@ void posix::forgetHeldArrows() {
         held = false;
     }
     lastPressCounts = false;
+}
+
+void posix::startRead() {
+    for (bool& tapped : tappedInRead) {
+        tapped = false;
+    }
+    otherKeyInRead = false;
 }
 
 void posix::takeKey(const Input& event) {
@@ -133,10 +155,13 @@ void posix::takeKey(const Input& event) {
         takeRelease(event);
         break;
     case InputKind::TypedLetter:
-        queueEvent(EventKind::Tapped, event.arrow);
+        queueTap(event.arrow);
         break;
     case InputKind::OtherKey:
-        queueEvent(EventKind::OtherKey);
+        if (!otherKeyInRead) {
+            otherKeyInRead = true;
+            queueEvent(EventKind::OtherKey);
+        }
         break;
     case InputKind::KeyboardFlags:
         takeKeyboardFlags(event.flags);

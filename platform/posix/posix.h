@@ -147,6 +147,8 @@ void takeAnswer(const Input& event);
 // keys.cpp. What each key event means: the events it reports to the game,
 // and the keys that signal or redraw.
 void takeKey(const Input& event);
+// A read begins: its keys came at once.
+void startRead();
 // The arrows the terminal reported down are lost (KeysLost).
 void releaseArrows();
 void releasesStopped();
