@@ -55,6 +55,17 @@ TEST_P(TypedLetters, SteerAsTheArrows) {
     expectCtrlCGivesTheTerminalBack(session);
 }
 
+// At the final prompt a letter is a key like any other: it ends the game.
+TEST_F(Play, ALetterAnswersTheFinalPrompt) {
+    Frame won;
+    winToThePrompt(won);
+    type(session, "k");
+    ASSERT_TRUE(waitForJobState(session, JobState::Ended));
+    EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0)
+        << "status " << session.status;
+    EXPECT_TRUE(sameSettings(session.before, session.latest));
+}
+
 INSTANTIATE_TEST_SUITE_P(Each, TypedLetters,
                          ::testing::Values(Letters{"Vi", "j", "k", "l", "h"},
                                            Letters{"Game", "s", "w", "d", "a"},
