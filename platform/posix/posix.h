@@ -115,6 +115,9 @@ bool takeOwedRedraw();
 // The way back to the game's screen after a reset: a terminal that knows
 // no 1047 (the answer's `state` 0) is sent 1049 instead.
 void noteScreenSwitch(int state);
+// Async-signal-safe. True while a frame is being written: the stop is then
+// noted, and made once the frame is out.
+bool stopAfterFrame();
 // Async-signal-safe. After the game's screen is gone: prints the last frame
 // on the user's screen if it is a won game's, as its end would have.
 void keepWonFrame();

@@ -42,6 +42,10 @@ const char leaveScreen[] = "\x1b[?2026l\x1b[?25h\x1b[?1049l";
 volatile sig_atomic_t screenShown = 0;
 volatile sig_atomic_t sizeChanged = 1;
 volatile sig_atomic_t promptShown = 0; // the game is won: its frame is for keeps
+// From the look at whether a continue is pending to the end of the write:
+// a Ctrl-Z meanwhile waits for the frame to be out.
+volatile sig_atomic_t drawing = 0;
+volatile sig_atomic_t stopWaiting = 0;
 bool promptLineEnded = false;
 int screenColumns = 0; // 0: unknown
 int screenLines = 0;
@@ -91,8 +95,7 @@ bool draw(const std::string& frame, std::string_view prompt) {
 // An output that is no terminal keeps every frame: each is written after
 // the last, and the prompt once, after the frame it is under.
 bool writeToFile(const std::string& frame, const char* prompt) {
-    const bool again = prompt != nullptr && promptShown && frame == lastFrame;
-    if (again) {
+    if (prompt != nullptr && promptShown && frame == lastFrame) {
         return true;
     }
     const bool frameShown = (prompt != nullptr && frame == lastFrame) || writeAll(frame);
@@ -205,10 +208,15 @@ bool screenHolds(int columns, int lines) {
            (screenColumns >= columns && screenLines >= lines);
 }
 
+bool posix::stopAfterFrame() {
+    stopWaiting = drawing;
+    return drawing != 0;
+}
+
 // Nothing is written while a continue waits for the event wait to take the
-// terminal back: the user's screen may show, and the Redraw the continue
-// brings draws the frame whole anyway. The stops are held off from the look
-// to the end of the write, so that none can come between.
+// terminal back (the user's screen may show; the Redraw it brings draws the
+// frame whole). A Ctrl-Z after that look stops the game once the frame is
+// out on the game's screen, not before, which would send it to the user's.
 bool showFrame(const std::string& frame, const char* prompt) {
     if (terminalLost()) {
         errno = EIO;
@@ -217,20 +225,19 @@ bool showFrame(const std::string& frame, const char* prompt) {
     if (!outputIsTerminal) {
         return writeToFile(frame, prompt);
     }
-    sigset_t stops;
-    sigset_t previous;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTSTP);
-    sigaddset(&stops, SIGCONT);
-    sigprocmask(SIG_BLOCK, &stops, &previous);
     bool shown = true;
+    drawing = 1;
     if (resumePending()) {
         fitFrame(frame, screenColumns, screenLines, fitted);
         forgetScreen();
     } else {
         shown = draw(frame, prompt != nullptr ? prompt : "");
     }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    drawing = 0;
+    if (stopWaiting) {
+        stopWaiting = 0;
+        raise(SIGTSTP);
+    }
     lastFrame.swap(fitted);
     if (prompt != nullptr) {
         promptShown = 1;
