@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <numeric>
 #include <string_view>
 
 namespace platform {
@@ -61,10 +63,8 @@ bool readNumber(std::string_view digits, int& value) {
     if (digits.empty() || digits.size() > 6 || !isDigits(digits)) {
         return false;
     }
-    value = 0;
-    for (const char digit : digits) {
-        value = value * 10 + (digit - '0');
-    }
+    value = std::accumulate(digits.begin(), digits.end(), 0,
+                            [](int sum, char digit) { return sum * 10 + (digit - '0'); });
     return true;
 }
 
@@ -152,20 +152,23 @@ InputKind kindOfEvent(int event, InputKind press, InputKind repeat, InputKind re
 
 // A control key sent by the keyboard protocol: "code;5" with an optional
 // ":1" (a press), where 5 means Ctrl alone.
+struct ControlKey {
+    int code;
+    InputKind kind;
+};
+
 InputKind controlKey(const KeyEvent& key) {
-    const struct {
-        int code;
-        InputKind kind;
-    } keys[] = {{99, InputKind::Interrupt},
-                {92, InputKind::Quit},
-                {122, InputKind::Suspend},
-                {108, InputKind::Redraw}};
-    for (const auto& control : keys) {
-        if (key.code == control.code && key.modifiers == 5 && key.event == 1) {
-            return control.kind;
-        }
+    constexpr ControlKey keys[] = {{99, InputKind::Interrupt},
+                                   {92, InputKind::Quit},
+                                   {122, InputKind::Suspend},
+                                   {108, InputKind::Redraw}};
+    if (key.modifiers != 5 || key.event != 1) {
+        return InputKind::None;
     }
-    return InputKind::None;
+    const ControlKey* control =
+        std::find_if(std::begin(keys), std::end(keys),
+                     [&key](const ControlKey& one) { return one.code == key.code; });
+    return control == std::end(keys) ? InputKind::None : control->kind;
 }
 
 // What a key of the keyboard protocol (CSI u) is, or any other key sent as
