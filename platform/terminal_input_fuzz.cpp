@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const unsigned char byte : up) {
         const platform::Input input = decodeByte(decoder, byte);
         if (input.kind != platform::InputKind::None) {
-            if (input.kind != platform::InputKind::Press || input.key != platform::Key::Up) {
+            if (input.kind != platform::InputKind::Press || input.arrow != platform::Arrow::Up) {
                 std::abort();
             }
             ++seen;

@@ -134,11 +134,12 @@ TEST_F(Play, AWholeGameIsWonThenAKeyEndsItWithStatusZero) {
 
 TEST_F(Play, KeysTypedDuringTheGameNeitherEchoNorReachTheShell) {
     waitForTheStartingRest();
-    type(session, "hello");
+    // Letters none of which steers: h j k l and w a s d would.
+    type(session, "nope!");
     type(session, arrowDown);
     ASSERT_NE(waitForFrame(session, framesSoFar(), [](const Frame& f) { return f.row == 4; }),
               nullptr);
-    EXPECT_EQ(session.output.find("hello"), std::string::npos);
+    EXPECT_EQ(session.output.find("nope!"), std::string::npos);
     type(session, "more keys");
     type(session, "\x03");
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));

@@ -142,6 +142,36 @@ INSTANTIATE_TEST_SUITE_P(EveryStop, StopBeforeTheRead,
                              return std::string(tested.param.name);
                          });
 
+// Ctrl-Z while a frame is on its way out: the frame goes out on the game's
+// screen before the stop gives the user's back, or not at all, and never
+// onto the user's screen after fg, before the game has taken the terminal
+// again. Every write of a frame is slowed (tests/slow_frames.cpp) so that
+// the stop can be aimed at it.
+TEST(StopInAFrame, NoFrameIsWrittenOnTheUsersScreenAfterFg) {
+    TerminalSession session;
+    startSession(session,
+                 {"/bin/sh", "-c", preloaded, gameCommand()[0], std::string(LABIRINT_SLOW_FRAMES)});
+    ASSERT_GT(session.game, 0);
+    ASSERT_TRUE(waitUntilParked(session));
+    type(session, arrowDown);
+    ASSERT_TRUE(waitForSlowedRead(session.game)) << "no frame slowed on its way out";
+    type(session, "\x1a");
+    ASSERT_TRUE(waitForJobState(session, JobState::Stopped));
+    const size_t stoppedAt = session.output.size();
+    EXPECT_TRUE(backOnUserScreen(session));
+    resumeJob(session);
+    ASSERT_TRUE(waitUntil(
+        session, [&] { return session.output.find("\x1b[?2026h\x1b[H", stoppedAt) != npos; }, 10))
+        << "no whole frame after fg: the game is in " << currentSystemCall(session.game);
+    const size_t screenTaken = session.output.find("\x1b[?1049h", stoppedAt);
+    const size_t firstFrame = session.output.find("\x1b[?2026h", stoppedAt);
+    EXPECT_LT(screenTaken, firstFrame)
+        << "a frame written before the game's screen was taken again: "
+        << ::testing::PrintToString(session.output.substr(stoppedAt));
+    expectCtrlCGivesTheTerminalBack(session);
+    closeSession(session);
+}
+
 // The flags of the shell's standard input, whose open file description the
 // game's shares, as /proc tells them, or -1.
 int shellInputFlags(const TerminalSession& session) {

@@ -6,7 +6,7 @@
 // terminal's answers; the keys file, what each key event means; the
 // keyboard reader file, the reads themselves; the mode states file, the
 // terminal asked how it has its modes; the wheel file, the mouse wheel's
-// modes; the waits file, the waits of the frame loop; the clock file,
+// modes; the waits file, the one wait for events; the clock file,
 // deadlines and the wake pipe; the start file, what the game was started
 // with; the output file, the writes.
 // Functions marked async-signal-safe are also called from signal handlers.
@@ -77,12 +77,13 @@ termios keepingEscapes(const termios& settings);
 // terminal.cpp. If the game was stopped and has been continued since
 // the last call, waits until it is in the terminal's foreground and takes
 // the terminal again; true when it did, and the screen is to be drawn anew.
+// Called by the event wait alone (waits.cpp).
 bool comeBackIfResumed();
 // Async-signal-safe: the game was continued after a stop.
 void noteResumed();
 // Continued since the last comeBackIfResumed(): what the terminal held may
-// have gone in between (a stop drops the input), and its mode may be the
-// shell's.
+// have gone in between (a stop drops the input), its mode may be the
+// shell's, and its screen the user's.
 bool resumePending();
 // Async-signal-safe. Gives the terminal back as it was, if the game holds it.
 void giveBackTerminal();
@@ -103,22 +104,25 @@ void showGameScreen();
 void hideGameScreen();
 // Async-signal-safe: the terminal's size is to be learned again.
 void noteResize();
-// Learns the size if the terminal said it changed: true when it did, and
-// the screen is to be drawn anew.
-bool learnSize();
+// Learns the size if the terminal said it changed (the screen is then to
+// be drawn anew).
+void learnSize();
 // The screen shows something else now: draw the next frame in full.
 void forgetScreen();
-bool screenForgotten();
+// True once for each time the screen was forgotten and not drawn whole
+// since: the game is to be told (a Redraw).
+bool takeOwedRedraw();
 // The way back to the game's screen after a reset: a terminal that knows
 // no 1047 (the answer's `state` 0) is sent 1049 instead.
 void noteScreenSwitch(int state);
-// The prompt under the last frame, written now and kept for redraws.
-void showPrompt(const char* prompt);
-// The last frame and the prompt under it, drawn in full.
-void redrawScreen();
+// Async-signal-safe. True while a frame is being written: the stop is then
+// noted, and made once the frame is out.
+bool stopAfterFrame();
 // Async-signal-safe. After the game's screen is gone: prints the last frame
 // on the user's screen if it is a won game's, as its end would have.
 void keepWonFrame();
+// Ends the line of the prompt, if one was shown and its line not ended yet.
+void endPromptLine();
 
 // keyboard_modes.cpp. The keyboard's modes while the game holds the
 // terminal: focus reports, the wheel's and, where the terminal has it, key
@@ -143,11 +147,16 @@ void takeKeyboardFlags(int flags);
 // of the terminal's modes and protocol, with nothing turned on for it.
 void takeAnswer(const Input& event);
 
-// keys.cpp. What each key event means: the arrows it presses or releases,
+// keys.cpp. What each key event means: the events it reports to the game,
 // and the keys that signal or redraw.
 void takeKey(const Input& event);
+// A read begins: its keys came at once.
+void startRead();
+// The arrows the terminal reported down are lost (KeysLost).
 void releaseArrows();
 void releasesStopped();
+// Forgets which arrows are down, with nothing to report.
+void forgetHeldArrows();
 
 // keyboard.cpp. The bytes read from the keyboard, and the answers awaited.
 // Waits a moment for the terminal's answers to the game's questions, if
@@ -164,20 +173,21 @@ void dropInputUntilAnswer();
 // game whose shell is gone) will never give the game a key again.
 bool terminalLost();
 // Reads what is waiting on standard input, without blocking, and takes in
-// the keys. A flood cannot hold the game: the reads are bounded.
-struct Taken {
-    bool bytes = false;   // anything at all was read
-    bool pressed = false; // a key was pressed
-};
-Taken takeInput();
+// the keys: true when anything at all was read. A flood cannot hold the
+// game: the reads are bounded.
+bool takeInput();
 // The same, after a wait said input is ready: nothing to read then means
-// the terminal has hung up, and the input has ended.
-Taken takeReadyInput();
+// the terminal has hung up, and the input has ended. False when the
+// terminal is in another's mode, with nothing for the game to read.
+bool takeReadyInput();
 bool inputHasEnded();
-// An ESC has come with nothing after it yet: the Escape key, if nothing follows.
-bool escapePending();
+// An ESC has come with nothing after it yet: when the Escape key it is, if
+// nothing follows; null otherwise.
+const timespec* loneEscapeEnds();
+// Takes the ESC as the Escape key.
+void takeLoneEscape();
 // Which arrows are down is not known any more: they may have been
-// released while the game was not listening.
+// released while the game was not listening. A sequence begun is dropped.
 void forgetHeldKeys();
 
 // mode_states.cpp. Asks (DECRQM) how the terminal has the modes the game
@@ -198,10 +208,6 @@ void appendWheelModes(std::string& bytes);
 // give the modes back, but turn nothing on.
 void wheelModesLeaving();
 void wheelModesOff(); // async-signal-safe
-
-// waits.cpp. Waits for a key, a wake or the end of the input, and takes in
-// the keys.
-void waitForInput();
 
 // start.cpp. What the game was started with, seen to first in begin().
 // Opens each closed standard stream on /dev/null, so that no descriptor the

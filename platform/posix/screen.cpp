@@ -42,17 +42,22 @@ const char leaveScreen[] = "\x1b[?2026l\x1b[?25h\x1b[?1049l";
 volatile sig_atomic_t screenShown = 0;
 volatile sig_atomic_t sizeChanged = 1;
 volatile sig_atomic_t promptShown = 0; // the game is won: its frame is for keeps
-int screenColumns = 0;                 // 0: unknown
+// From the look at whether a continue is pending to the end of the write:
+// a Ctrl-Z meanwhile waits for the frame to be out.
+volatile sig_atomic_t drawing = 0;
+volatile sig_atomic_t stopWaiting = 0;
+bool promptLineEnded = false;
+int screenColumns = 0; // 0: unknown
 int screenLines = 0;
 
 // What the screen shows: the last frame, and the prompt under it if any.
 // Unknown after the screen was entered or resized: then the next frame
 // erases whatever it does not cover itself.
 std::string lastFrame;
-const char* lastPrompt = nullptr;
 bool screenKnown = false;
-std::string bytes;  // the next write, kept to reuse its memory
-std::string fitted; // the frame cut to the screen
+bool redrawOwed = false; // the screen was forgotten, and the game not told
+std::string bytes;       // the next write, kept to reuse its memory
+std::string fitted;      // the frame cut to the screen
 std::string modes;
 
 // Whatever changed the screen behind the game's back (another program's
@@ -72,15 +77,34 @@ void putModesBefore(std::string& frameBytes) {
     frameBytes.insert(0, modes);
 }
 
-// Draws `frame`, and `prompt` under it, over what the screen shows.
-bool draw(const std::string& frame, const char* prompt) {
-    const bool whole = !screenKnown;
-    composeFrameUpdate(lastFrame, screenKnown, frame, prompt, bytes, screenLines);
-    if (whole) {
+// Draws `frame` (cut to the screen in `fitted`), and `prompt` under it,
+// over what the screen shows: whole when it is not known.
+bool draw(const std::string& frame, std::string_view prompt) {
+    if (screenKnown) {
+        fitFrame(frame, screenColumns, screenLines, fitted);
+        composeFrameUpdate(lastFrame, true, fitted, prompt, bytes, screenLines);
+    } else {
+        composeWholeFrame(frame, prompt, screenColumns, screenLines, fitted, bytes);
         putModesBefore(bytes);
+        redrawOwed = false;
     }
     screenKnown = bytes.empty() || writeAll(bytes);
     return screenKnown;
+}
+
+// An output that is no terminal keeps every frame: each is written after
+// the last, and the prompt once, after the frame it is under.
+bool writeToFile(const std::string& frame, const char* prompt) {
+    if (prompt != nullptr && promptShown && frame == lastFrame) {
+        return true;
+    }
+    const bool frameShown = (prompt != nullptr && frame == lastFrame) || writeAll(frame);
+    lastFrame = frame;
+    if (prompt == nullptr) {
+        return frameShown;
+    }
+    promptShown = 1;
+    return frameShown && writeAll(prompt, std::char_traits<char>::length(prompt));
 }
 
 } // namespace
@@ -113,37 +137,20 @@ void posix::noteResize() {
 
 void posix::forgetScreen() {
     screenKnown = false;
+    redrawOwed = true;
 }
 
-bool posix::screenForgotten() {
-    return outputIsTerminal && !screenKnown;
+bool posix::takeOwedRedraw() {
+    const bool owed = redrawOwed && outputIsTerminal;
+    redrawOwed = false;
+    return owed;
 }
 
-// On the line under the frame, wherever the last changes left the cursor.
-void posix::showPrompt(const char* prompt) {
-    lastPrompt = prompt;
-    promptShown = 1;
-    if (outputIsTerminal) {
-        draw(lastFrame, prompt);
-    } else {
-        writeAll(prompt, std::char_traits<char>::length(prompt));
+void posix::endPromptLine() {
+    if (promptShown && !promptLineEnded) {
+        promptLineEnded = true;
+        writeAll("\n", 1);
     }
-}
-
-// The frame and the prompt cut to the screen together, so that neither
-// wraps in a window grown too small for them at the final prompt.
-void posix::redrawScreen() {
-    if (!outputIsTerminal) {
-        return;
-    }
-    std::string shown = lastFrame;
-    if (lastPrompt != nullptr) {
-        shown.append(lastPrompt).push_back('\n');
-    }
-    fitFrame(shown, screenColumns, screenLines, fitted);
-    composeFrameUpdate("", false, fitted, "", bytes, screenLines);
-    putModesBefore(bytes);
-    screenKnown = writeAll(bytes);
 }
 
 namespace {
@@ -182,9 +189,9 @@ void posix::keepWonFrame() {
 // Any resize is a change, even back to the size known before: a window
 // shrunk and grown again between two looks has lost whatever the shrink
 // cut off, and some terminals rewrap their lines to the new width.
-bool posix::learnSize() {
+void posix::learnSize() {
     if (!outputIsTerminal || !sizeChanged) {
-        return false;
+        return;
     }
     sizeChanged = 0;
     winsize size = {};
@@ -193,34 +200,48 @@ bool posix::learnSize() {
         screenLines = size.ws_row;
     }
     forgetScreen();
-    return true;
 }
 
 bool screenHolds(int columns, int lines) {
-    if (!outputIsTerminal) {
-        return true;
-    }
-    comeBackIfResumed();
-    learnSize();
     // A terminal that reports no size (0 by 0) is taken to be large enough.
-    return screenColumns == 0 || screenLines == 0 ||
+    return !outputIsTerminal || screenColumns == 0 || screenLines == 0 ||
            (screenColumns >= columns && screenLines >= lines);
 }
 
-bool showFrame(const std::string& frame) {
-    comeBackIfResumed();
+bool posix::stopAfterFrame() {
+    stopWaiting = drawing;
+    return drawing != 0;
+}
+
+// Nothing is written while a continue waits for the event wait to take the
+// terminal back (the user's screen may show; the Redraw it brings draws the
+// frame whole). A Ctrl-Z after that look stops the game once the frame is
+// out on the game's screen, not before, which would send it to the user's.
+bool showFrame(const std::string& frame, const char* prompt) {
     if (terminalLost()) {
         errno = EIO;
         return false;
     }
     if (!outputIsTerminal) {
-        return writeAll(frame);
+        return writeToFile(frame, prompt);
     }
-    // Cut to the screen: a wrapped line would scroll the rest away.
-    fitFrame(frame, screenColumns, screenLines, fitted);
-    const bool shown = draw(fitted, "");
+    bool shown = true;
+    drawing = 1;
+    if (resumePending()) {
+        fitFrame(frame, screenColumns, screenLines, fitted);
+        forgetScreen();
+    } else {
+        shown = draw(frame, prompt != nullptr ? prompt : "");
+    }
+    drawing = 0;
+    if (stopWaiting) {
+        stopWaiting = 0;
+        raise(SIGTSTP);
+    }
     lastFrame.swap(fitted);
-    lastPrompt = nullptr;
+    if (prompt != nullptr) {
+        promptShown = 1;
+    }
     return shown;
 }
 

@@ -1,8 +1,9 @@
 // The signals the game answers on POSIX systems. Every signal whose default
 // action ends the process gives the terminal back first and then ends the
 // game by that same signal, so whoever started it learns the real cause;
-// Ctrl-Z gives it back before the stop; a continue, a resize and the end of
-// a stop only note what happened and wake the frame loop, which acts on it.
+// Ctrl-Z gives it back before the stop, once a frame on its way out is
+// written; a continue, a resize and the end of a stop only note what
+// happened and wake the event wait, which acts on it.
 #include "posix.h"
 
 #include <cerrno>
@@ -78,6 +79,11 @@ void leaveOnSignal(int signal) {
 }
 
 void suspend(int /*signal*/) {
+    // A frame on its way out goes out on the game's screen first: the
+    // frame's writer stops the game once it is written.
+    if (stopAfterFrame()) {
+        return;
+    }
     const int savedErrno = errno;
     giveBackTerminal();
     setHandler(SIGTSTP, SIG_DFL);

@@ -166,6 +166,26 @@ void posix::leaveAsOnHangup() {
     _exit(128 + SIGHUP); // not reached: nothing can catch it now
 }
 
+namespace {
+
+// Waits for the foreground and takes the terminal, learning its size anew:
+// the screen is the game's again, to be drawn whole.
+void comeBack() {
+    waitForForeground();
+    const sigset_t handled = handledSignals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &handled, &previous);
+    // The continue that brought the game to the foreground is answered here:
+    // answered again, it would take the terminal twice.
+    resumed = 0;
+    takeTerminal();
+    noteResize();
+    forgetScreen();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+} // namespace
+
 bool posix::comeBackIfResumed() {
     if (!resumed) {
         return false;
@@ -179,17 +199,7 @@ bool posix::comeBackIfResumed() {
         leaveFromTheBackground();
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-
-    waitForForeground();
-    sigprocmask(SIG_BLOCK, &handled, &previous);
-    // The continue that brought the game to the foreground is answered here:
-    // answered again, it would take the terminal twice.
-    resumed = 0;
-    takeTerminal();
-    noteResize();
-    forgetScreen();
-    forgetHeldKeys();
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    comeBack();
     return true;
 }
 
@@ -206,11 +216,12 @@ void begin() {
     catchSignals();
     // Started in the background, the game takes the terminal, and learns
     // how it was, only once brought to the foreground.
-    resumed = 1;
-    comeBackIfResumed();
+    comeBack();
+    learnSize();
 }
 
 void end() {
+    endPromptLine();
     awaitKeyboardAnswer();
     const sigset_t handled = handledSignals();
     sigset_t previous;

@@ -116,6 +116,16 @@ def steering(session):
     return "ok"
 
 
+def letters(session):
+    """The letters steer as the arrows: l and h, then their capitals, typed
+    with Shift, along row 4 and back. Starts and ends where steering left
+    "@", at row 4, column 1, every dot on the way eaten already."""
+    for key, cell in (("l", (4, 26)), ("h", (4, 1)), ("shift+l", (4, 26)), ("shift+h", (4, 1))):
+        session.terminal.tap(key)
+        reach(session, f"{key} typed", cell, 110)
+    return "ok"
+
+
 @dataclasses.dataclass(frozen=True)
 class Attempt:
     seen: bool  # a read of the screen showed "@" at TURN

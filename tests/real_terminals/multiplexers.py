@@ -18,11 +18,11 @@ from checks import LastFrame, NoScrollback
 
 # What each multiplexer sends for a key name.
 SCREEN_KEYS = {"Up": "\033[A", "Down": "\033[B", "Right": "\033[C", "Left": "\033[D",
-               "ctrl+c": "\003"}
+               "ctrl+c": "\003", "l": "l", "h": "h", "shift+l": "L", "shift+h": "H"}
 # F12 as xterm sends it, which the client's terminal stands for.
 COPY_KEY = b"\033[24~"
 TMUX_KEYS = {"Up": "Up", "Down": "Down", "Right": "Right", "Left": "Left", "ctrl+c": "C-c",
-             "ctrl+l": "C-l"}
+             "ctrl+l": "C-l", "l": "l", "h": "h", "shift+l": "L", "shift+h": "H"}
 
 
 def run(command, env, **options):

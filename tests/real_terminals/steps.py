@@ -3,7 +3,7 @@ meets them, and the checks made on a game of their own after it."""
 import dataclasses
 
 from checks import (cpu_game_waiting, cpu_sleep, ctrl_c, first_frame, held_keys, keyboard_flags,
-                    parked, release_and_tap, screen_restored, scrollback_added, steering,
+                    letters, parked, release_and_tap, screen_restored, scrollback_added, steering,
                     turn_on_sight)
 from disturbances import modes_left, shrink_and_grow, wheel_still
 from resets import reset_then_arrow, reset_then_taps
@@ -33,6 +33,7 @@ class Measure:
 STEPS = [
     Check("first frame", first_frame),
     Check("steering", steering),
+    Check("letters", letters, after="steering"),
     Check("turn on sight", turn_on_sight, after="steering"),
     Check("parked", parked),
     Measure("the CPU time with the game waiting", cpu_game_waiting, "cpu_measured"),
