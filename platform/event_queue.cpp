@@ -1,14 +1,18 @@
 #include "event_queue.h"
 
 #include <algorithm>
-#include <deque>
+#include <cstddef>
+#include <vector>
 
 namespace platform {
 namespace {
 
-// Bounded by what one read of the keyboard can hold: the game takes the
-// queue empty before the platform reads again.
-std::deque<Event> queued;
+// Taken from the front, and emptied, not freed, once all are taken: after
+// the largest burst so far, queueing allocates nothing. The platforms read
+// again only once the game has taken the queue empty, so a burst is what
+// one read can hold.
+std::vector<Event> queued;
+std::size_t front = 0;
 
 bool isKey(const Event& event) {
     return event.kind == EventKind::Pressed || event.kind == EventKind::Repeated ||
@@ -23,16 +27,24 @@ void queueEvent(EventKind kind, Arrow arrow) {
 }
 
 bool takeQueuedEvent(Event& event) {
-    if (queued.empty()) {
+    if (front == queued.size()) {
         return false;
     }
-    event = queued.front();
-    queued.pop_front();
+    event = queued[front++];
+    if (front == queued.size()) {
+        queued.clear();
+        front = 0;
+    }
     return true;
 }
 
 void dropQueuedKeys() {
-    queued.erase(std::remove_if(queued.begin(), queued.end(), isKey), queued.end());
+    const auto first = queued.begin() + static_cast<std::ptrdiff_t>(front);
+    queued.erase(std::remove_if(first, queued.end(), isKey), queued.end());
+    if (front == queued.size()) {
+        queued.clear();
+        front = 0;
+    }
 }
 
 } // namespace platform
