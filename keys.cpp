@@ -50,9 +50,10 @@ void iaEveniment(const platform::Event& eveniment) {
         apasata[i] = true;
         break;
     case EventKind::KeysLost:
-        for (bool& tinuta : jos) {
-            tinuta = false;
-        }
+        // Typed at a screen the player no longer looks at: a press that lost
+        // the poll to a held arrow would otherwise steer, unseen, once the
+        // held one is forgotten.
+        uitaTastele();
         break;
     case EventKind::InputEnded:
         intrareTerminata = true;

@@ -7,7 +7,7 @@
 #include "platform.h"
 
 // Takes in one event: an arrow's press, repeat, release or tap, or the
-// keys held lost.
+// keys lost (every arrow held or pressed is forgotten).
 void iaEveniment(const platform::Event& eveniment);
 
 // The poll: Up, Down, Left, Right, in that order, the first down or pressed

@@ -71,17 +71,18 @@ TEST_F(Keys, ARepeatReleasedBetweenTwoPollsLeavesNoPress) {
     EXPECT_EQ(poll(), "none");
 }
 
-// A repeat of an arrow whose release was lost with the focus is that arrow
-// held again: it steers.
-TEST_F(Keys, KeysLostReleaseTheHeldArrowsButKeepAPress) {
-    take(EventKind::Pressed, Arrow::Down);
-    EXPECT_EQ(poll(), "Down");
-    take(EventKind::Tapped, Arrow::Left);
-    take(EventKind::KeysLost);
+// The focus lost with Left held into a wall and Right pressed behind it:
+// neither may steer unseen. A repeat of an arrow still held when the focus
+// comes back is that arrow held again.
+TEST_F(Keys, KeysLostForgetTheHeldArrowsAndThePressesBehindThem) {
+    take(EventKind::Pressed, Arrow::Left);
     EXPECT_EQ(poll(), "Left");
+    take(EventKind::Pressed, Arrow::Right);
+    EXPECT_EQ(poll(), "Left");
+    take(EventKind::KeysLost);
     EXPECT_EQ(poll(), "none");
-    take(EventKind::Repeated, Arrow::Down);
-    EXPECT_EQ(poll(), "Down");
+    take(EventKind::Repeated, Arrow::Left);
+    EXPECT_EQ(poll(), "Left");
 }
 
 // A held arrow steers the same way every frame, so it keeps no press
