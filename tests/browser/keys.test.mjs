@@ -141,38 +141,40 @@ describe('standing still, the page does nothing', () => {
   }
 });
 
+// The ways the page loses the focus: each must forget the arrows.
+const lose = [
+  {
+    name: 'another tab brought to the front',
+    away: async (page) => {
+      const other = await chromium.browser.newPage();
+      await other.bringToFront();
+      await other.close();
+      await page.bringToFront();
+    },
+  },
+  {
+    name: 'the window alone losing focus',
+    away: (page) => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
+  },
+  {
+    name: 'the page alone hidden',
+    away: (page) =>
+      page.evaluate(() => {
+        const flip = (hidden) => {
+          Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+          Object.defineProperty(document, 'visibilityState', {
+            configurable: true,
+            get: () => (hidden ? 'hidden' : 'visible'),
+          });
+          document.dispatchEvent(new Event('visibilitychange'));
+        };
+        flip(true);
+        flip(false);
+      }),
+  },
+];
+
 describe('an arrow held when the focus goes is forgotten', () => {
-  const lose = [
-    {
-      name: 'another tab brought to the front',
-      away: async (page) => {
-        const other = await chromium.browser.newPage();
-        await other.bringToFront();
-        await other.close();
-        await page.bringToFront();
-      },
-    },
-    {
-      name: 'the window alone losing focus',
-      away: (page) => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
-    },
-    {
-      name: 'the page alone hidden',
-      away: (page) =>
-        page.evaluate(() => {
-          const flip = (hidden) => {
-            Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-            Object.defineProperty(document, 'visibilityState', {
-              configurable: true,
-              get: () => (hidden ? 'hidden' : 'visible'),
-            });
-            document.dispatchEvent(new Event('visibilitychange'));
-          };
-          flip(true);
-          flip(false);
-        }),
-    },
-  ];
   for (const { name, away } of lose) {
     // Down still taken as held would win every frame against the south
     // wall and keep the tapped Right from ever steering.
@@ -187,6 +189,32 @@ describe('an arrow held when the focus goes is forgotten', () => {
       await page.keyboard.up('ArrowDown');
       await page.close();
     });
+  }
+});
+
+describe('an arrow pressed behind a held one is forgotten with the focus', () => {
+  // Left, held into the west wall at the start, wins every poll over the
+  // Right behind it. A Right kept past the focus would steer "@" east,
+  // before the Down tapped once the focus is back (which then turns it down
+  // another column) or after it; forgotten, the Down alone runs "@" down
+  // column 1 to (4, 1), over no dot.
+  const behind = [
+    { name: 'Right tapped', right: press('ArrowRight') },
+    { name: 'Right held', right: hold('ArrowRight') },
+  ];
+  for (const { name: pressed, right } of behind) {
+    for (const { name, away } of lose) {
+      test(`${pressed}, ${name}`, async () => {
+        const page = await freshGame();
+        await page.keyboard.down('ArrowLeft');
+        await right(page);
+        await restsAt(page, 1, 1, 0);
+        await away(page);
+        await page.keyboard.press('ArrowDown');
+        await restsAt(page, 4, 1, 0);
+        await page.close();
+      });
+    }
   }
 });
 

@@ -20,6 +20,15 @@ const Step heldDown = {nullptr, "key 28 1", 4, 1};
 // A console sends no key-up for a key released while another window has
 // the focus; the game must not take Down as held for good.
 const Step focusLostThenRightTapped = {nullptr, "focus 0\nfocus 1\nkey 27 1\nkey 27 0", 4, 26};
+// VK_LEFT 25: held into the west wall at the start, it wins every poll over
+// a Right pressed behind it, which must go with the focus too. Down, tapped
+// once the focus is back, must then run "@" down column 1: a Right left
+// behind would have run it east first, for Down to turn it down another
+// column, or taken the frame after Down's.
+const Step heldLeft = {nullptr, "key 25 1", 1, 1};
+const Step rightTappedBehindIt = {nullptr, "key 27 1\nkey 27 0", 1, 1};
+const Step rightHeldBehindIt = {nullptr, "key 27 1", 1, 1};
+const Step focusLostThenDownTapped = {nullptr, "focus 0\nfocus 1\nkey 28 1\nkey 28 0", 4, 1};
 // A paste of a book, or a program writing records: 100,000 waiting all the
 // time, so that a game that reads until none is left never draws again.
 const Step ctrlL = {"C-l", nullptr, -1, -1};
@@ -73,6 +82,14 @@ const std::vector<Step> letterRecords = [] {
 
 const ConsoleCase cases[] = {
     {"FocusLossFreesAHeldArrow", vt, "", {heldDown, focusLostThenRightTapped}},
+    {"FocusLossForgetsATapBehindAHeldArrow",
+     vt,
+     "",
+     {heldLeft, rightTappedBehindIt, focusLostThenDownTapped}},
+    {"FocusLossForgetsAnArrowHeldBehindAnother",
+     vt,
+     "",
+     {heldLeft, rightHeldBehindIt, focusLostThenDownTapped}},
     {"VirtualTerminalInputLeftOn", vt, "vt-input", downRight},
     {"StandardInputFromNul", vt, "nul", downRight},
     // Redirected both ways, the game is still steered from its console.
