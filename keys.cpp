@@ -1,6 +1,8 @@
 #include "keys.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 namespace {
 
@@ -21,13 +23,14 @@ int loc(Arrow sageata) {
 
 // The arrow the next poll would take, if any: the first held or pressed.
 bool urmatorulCastigator(Arrow& castigator) {
-    for (const Arrow sageata : ordine) {
-        if (jos[loc(sageata)] || apasata[loc(sageata)]) {
-            castigator = sageata;
-            return true;
-        }
+    const Arrow* const gasita =
+        std::find_if(std::begin(ordine), std::end(ordine),
+                     [](Arrow sageata) { return jos[loc(sageata)] || apasata[loc(sageata)]; });
+    if (gasita == std::end(ordine)) {
+        return false;
     }
-    return false;
+    castigator = *gasita;
+    return true;
 }
 
 } // namespace

@@ -43,10 +43,11 @@ void citesteDirectia() {
     if (!citesteSageata(castigatoare)) {
         return;
     }
-    for (const Sageata& sageata : sageti) {
-        if (sageata.tasta == castigatoare) {
-            directie = sageata.directie;
-        }
+    const Sageata* sageata =
+        std::find_if(std::begin(sageti), std::end(sageti),
+                     [castigatoare](const Sageata& s) { return s.tasta == castigatoare; });
+    if (sageata != std::end(sageti)) {
+        directie = sageata->directie;
     }
 }
 
