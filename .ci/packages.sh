@@ -7,7 +7,7 @@ packages_for() {
     quick) echo g++ cmake make ccache googletest libgtest-dev libgmock-dev libvterm-dev file dpkg-dev cppcheck \
         clang-format ;;
     sanitize) echo g++ cmake make ccache googletest libgtest-dev libvterm-dev file dpkg-dev ;;
-    analysis) echo g++ cmake make ccache clang clang-tidy libclang-rt-14-dev valgrind libbenchmark-dev \
+    analysis) echo g++ cmake make ccache python3 clang clang-tidy libclang-rt-14-dev valgrind libbenchmark-dev \
         googletest libgtest-dev libgmock-dev libvterm-dev ;;
     terminals) echo g++ cmake make ccache xvfb xdotool kitty xterm terminology tmux screen mosh \
         python3-gi gir1.2-vte-2.91 gir1.2-gtk-3.0 libgl1-mesa-dri fonts-dejavu-core ;;
