@@ -241,7 +241,7 @@ tar -xzf "dist/$source.tar.gz" -C "$work"
 # there (a build's output, a shell's) would ship to every reader.
 same_list "$source.tar.gz's top folder" "$(ls -A "$work/$source")" .ci .clang-format .clang-tidy .gitignore \
     CHANGELOG.md CMakeLists.txt CMakePresets.json CONTRIBUTING.md LICENSE README.md bench cmake docs \
-    frame.cpp frame.h game labirint.6.in main.cpp options.cpp options.h platform scripts tests web
+    frame.cpp frame.h game keys.cpp keys.h keys_test.cpp labirint.6.in main.cpp options.cpp options.h platform scripts tests web
 # No file of the source has Windows line ends: the zip's text files get
 # them when packed.
 crlf_files=$(grep -rlI $'\r' "$work/$source" || true)
