@@ -4,17 +4,52 @@
 
 #include <charconv>
 
-void afisareHarta(std::string& cadru) {
-    for (int linie = 0; linie < RANDURI_LABIRINT; ++linie) {
-        cadru.append(randHarta(linie));
-        cadru.push_back('\n');
+namespace {
+
+using platform::Colour;
+using platform::Look;
+
+// Each from the eight colours every colour terminal has, and each one that
+// reads on a dark background and on a light one: no yellow, green or cyan,
+// which fade into white, and bold for the player, which is drawn brighter
+// on dark backgrounds and heavier on light ones. The walls stand back, the
+// dots and the player stand out.
+constexpr Look aspectPerete = {Colour::Blue, true};
+constexpr Look aspectPunct = {Colour::Red, false};
+constexpr Look aspectJucator = {Colour::Default, true};
+constexpr Look aspectPodea = {};
+constexpr Look aspectScor = {};
+
+Look aspectCelula(char camp) {
+    switch (camp) {
+    case CAMP_PERETE:
+        return aspectPerete;
+    case CAMP_PUNCT:
+        return aspectPunct;
+    case ZORBIN:
+        return aspectJucator;
+    default:
+        return aspectPodea;
     }
 }
 
-void afisareScor(std::string& cadru, int puncte) {
+} // namespace
+
+void afisareHarta(platform::Frame& cadru) {
+    for (int linie = 0; linie < RANDURI_LABIRINT; ++linie) {
+        for (const char* camp = randHarta(linie); *camp != '\0'; ++camp) {
+            cadru.text.push_back(*camp);
+            cadru.looks.push_back(aspectCelula(*camp));
+        }
+        platform::appendCells(cadru, "\n");
+    }
+}
+
+void afisareScor(platform::Frame& cadru, int puncte) {
     char cifre[16];
     const std::to_chars_result capat = std::to_chars(cifre, cifre + sizeof cifre, puncte);
-    cadru.append("Scor: ");
-    cadru.append(cifre, capat.ptr);
-    cadru.push_back('\n');
+    platform::appendCells(cadru, "Scor: ", aspectScor);
+    platform::appendCells(cadru, std::string_view(cifre, static_cast<size_t>(capat.ptr - cifre)),
+                          aspectScor);
+    platform::appendCells(cadru, "\n");
 }

@@ -76,14 +76,15 @@ int main(int argc, char* argv[]) {
     mutaJucator(jucator, 1, 2);
 
     platform::begin();
-    std::string cadru;
-    cadru.reserve(512);
+    platform::Frame cadru;
+    cadru.text.reserve(512);
+    cadru.looks.reserve(512);
     // Against a wall, with the same direction as before and no key waiting,
     // the next frame would be this one again: wait for a change instead.
     // A key waiting is paced like any move, never taken in a busy loop.
     bool oprit = false;
     for (;;) {
-        cadru.clear();
+        platform::clearFrame(cadru);
         // A frame too big for the screen would wrap into a jumble: hold the
         // game, with a notice, until the terminal is large enough again.
         const bool incape = platform::screenHolds(coloaneNecesare, liniiNecesare);
@@ -91,7 +92,7 @@ int main(int argc, char* argv[]) {
             afisareHarta(cadru);
             afisareScor(cadru, scor);
         } else {
-            cadru.append(mesajEcranMic);
+            platform::appendCells(cadru, mesajEcranMic);
         }
         if (!platform::showFrame(cadru)) {
             const int eroare = errno;

@@ -14,15 +14,16 @@ namespace {
 
 // The frame as text, then the bytes that draw it over the one before.
 void composeFrame(benchmark::State& state) {
-    std::string cadru;
-    std::string previous;
+    platform::Frame cadru;
+    platform::Frame previous;
     std::string bytes;
-    cadru.reserve(512);
+    cadru.text.reserve(512);
+    cadru.looks.reserve(512);
     bytes.reserve(512);
     afisareHarta(previous);
     afisareScor(previous, scor);
     for (auto _ : state) {
-        cadru.clear();
+        platform::clearFrame(cadru);
         afisareHarta(cadru);
         afisareScor(cadru, scor);
         platform::composeFrameUpdate(previous, true, cadru, "", bytes);

@@ -9,6 +9,35 @@
 
 namespace {
 
+using platform::Colour;
+using platform::Frame;
+using platform::Look;
+
+// Looks by letter, one for each byte of a frame's text: '-' the terminal's
+// own, 'w' a wall's, 'd' a dot's, 'p' the player's.
+Look lookOf(char letter) {
+    switch (letter) {
+    case 'w':
+        return {Colour::Blue, true};
+    case 'd':
+        return {Colour::Red, false};
+    case 'p':
+        return {Colour::Default, true};
+    default:
+        return {};
+    }
+}
+
+// `text` with the looks spelled in `looks` (letters past its end, and line
+// ends, are the terminal's own): all in the terminal's own when empty.
+Frame frameOf(const std::string& text, const std::string& looks = "") {
+    Frame frame;
+    for (size_t i = 0; i < text.size(); ++i) {
+        platform::appendCells(frame, text.substr(i, 1), lookOf(i < looks.size() ? looks[i] : '-'));
+    }
+    return frame;
+}
+
 const std::string start = "\x1b[?2026h";
 const std::string end = "\x1b[?2026l";
 const std::string home = "\x1b[H";
@@ -23,7 +52,12 @@ struct Replacement {
     std::string frame;
     std::string under;
     std::string expected; // between the start and end marks; "" when nothing is sent
+    std::string previousLooks = "";
+    std::string frameLooks = "";
 };
+
+const std::string bold = "\x1b[1m";
+const std::string own = "\x1b[m";
 
 const Replacement replacements[] = {
     {"FirstFrameClearsEveryLineAndBelow", "", false, 0, "ab\ncd\n", "",
@@ -47,6 +81,20 @@ const Replacement replacements[] = {
     {"AShorterLineErasesTheRest", "abcd\n", true, 0, "ab\n", "", "\x1b[1;3H" + clearLine},
     {"ALineGoneIsErased", "ab\ncd\n", true, 0, "ab\n", "", "\x1b[2H" + clearLine},
     {"APromptUnderAKnownFrame", "ab\n", true, 0, "ab\n", "Press", "\x1b[2H" + clearLine + "Press"},
+    // Every write leaves the terminal in its own look, and starts from it.
+    {"AWholeFrameSendsEachLookWhereItChanges", "", false, 0, "##.\n.@\n", "Press",
+     home + clearLine + "\x1b[1;34m##\x1b[0;31m.\n" + clearLine + ".\x1b[0;1m@" + own + "\n" +
+         clearBelow + "Press",
+     "", "wwd-dp-"},
+    {"AStepRightIsTheFloorThenThePlayer", "#@ .#\n", true, 0, "# @.#\n", "",
+     "\x1b[1;2H " + bold + "@" + own, "wp-dw", "w-pdw"},
+    {"AStepLeftIsThePlayerThenTheFloor", "# @.#\n", true, 0, "#@ .#\n", "",
+     "\x1b[1;2H" + bold + "@" + own + " ", "w-pdw", "wp-dw"},
+    {"ALookAloneChanged", "ab\n", true, 0, "ab\n", "", "\x1b[1;2H\x1b[31mb" + own, "", "-d"},
+    {"OneLookAcrossTwoRuns", "a.........b\n", true, 0, "x.........y\n", "",
+     "\x1b[1H\x1b[31mx\x1b[1;11Hy" + own, "ddddddddddd", "ddddddddddd"},
+    {"TheOwnLookBeforeThePrompt", "@\n", true, 0, "@\n", "Press", "\x1b[2H" + clearLine + "Press",
+     "p", "p"},
 };
 
 void PrintTo(const Replacement& r, std::ostream* os) {
@@ -58,10 +106,12 @@ class FrameUpdate : public ::testing::TestWithParam<Replacement> {};
 TEST_P(FrameUpdate, SendsOnlyWhatChanged) {
     const Replacement& r = GetParam();
     std::string bytes;
-    platform::composeFrameUpdate(r.previous, r.known, r.frame, r.under, bytes, r.screenLines);
+    const Frame frame = frameOf(r.frame, r.frameLooks);
+    platform::composeFrameUpdate(frameOf(r.previous, r.previousLooks), r.known, frame, r.under,
+                                 bytes, r.screenLines);
     EXPECT_EQ(bytes, r.expected.empty() ? "" : start + r.expected + end);
     // Once this frame is known to be on screen, the same again sends nothing.
-    platform::composeFrameUpdate(r.frame, true, r.frame, "", bytes);
+    platform::composeFrameUpdate(frame, true, frame, "", bytes);
     EXPECT_EQ(bytes, "");
 }
 
@@ -82,10 +132,66 @@ TEST(FitFrame, CutsEveryLineToTheScreenAndDropsLinesBelowIt) {
                         {1, 1, "T\n"},
                         {30, 1, "Terminal prea mic (28x11)\n"},
                         {5, 0, "Termi\nab\n"}};
-    std::string fitted;
+    Frame fitted;
     for (const Fit& fit : fits) {
-        platform::fitFrame("Terminal prea mic (28x11)\nab\n", fit.columns, fit.lines, fitted);
-        EXPECT_EQ(fitted, fit.fitted) << fit.columns << "x" << fit.lines;
+        platform::fitFrame(frameOf("Terminal prea mic (28x11)\nab\n"), fit.columns, fit.lines, true,
+                           fitted);
+        EXPECT_EQ(fitted.text, fit.fitted) << fit.columns << "x" << fit.lines;
+        EXPECT_EQ(fitted.looks.size(), fitted.text.size());
+    }
+}
+
+TEST(FitFrame, KeepsTheLooksOfTheCellsItKeepsOrNoneWithoutColour) {
+    const Frame frame = frameOf("#.@#\n#..#\n", "wdpw-wddw-");
+    Frame fitted;
+    platform::fitFrame(frame, 3, 1, true, fitted);
+    EXPECT_EQ(fitted.text, "#.@\n");
+    EXPECT_TRUE(fitted.looks == frameOf("#.@\n", "wdp").looks);
+    platform::fitFrame(frame, 0, 0, false, fitted);
+    EXPECT_EQ(fitted.text, frame.text);
+    EXPECT_TRUE(fitted.looks == frameOf(frame.text).looks) << "a look without colour";
+}
+
+// The won frame on the user's screen: its looks, then the terminal's own
+// for the shell's next text, and no escape at all for a frame without
+// looks.
+TEST(KeptFrame, EndsInTheTerminalsOwnLook) {
+    struct Kept {
+        const char* text;
+        const char* looks;
+        std::string bytes;
+    };
+    const Kept cases[] = {
+        {"#.\nScor: 0\n", "", "#.\nScor: 0\n"},
+        {"#.\nScor: 0\n", "wd", "\x1b[1;34m#\x1b[0;31m.\n\x1b[mScor: 0\n"},
+        {"#@\n", "wp", "\x1b[1;34m#\x1b[0;1m@\n\x1b[m"},
+    };
+    std::string bytes;
+    for (const Kept& kept : cases) {
+        platform::composeKeptFrame(frameOf(kept.text, kept.looks), bytes);
+        EXPECT_EQ(bytes, kept.bytes) << kept.text << " in " << kept.looks;
+    }
+}
+
+TEST(ColourWanted, UnlessTheUserOrTheTerminalSaysNoColour) {
+    struct Environment {
+        const char* noColour;
+        const char* terminal;
+        bool colour;
+    };
+    const Environment cases[] = {
+        {nullptr, "xterm-256color", true}, {"", "xterm", true},   // set but empty: no wish
+        {"1", "xterm-256color", false},    {"0", "xterm", false}, // any text at all
+        {nullptr, "vt100", false},         {nullptr, "vt220", false},
+        {nullptr, "vt52", false},          {nullptr, "vte-256color", true}, // VTE, not a VT
+        {nullptr, "vt100-color", true},    {nullptr, "xterm-mono", false},
+        {nullptr, "linux-m", false},       {nullptr, "screen", true},
+        {nullptr, "linux", true},          {nullptr, nullptr, true}, // no TERM: the Windows console
+    };
+    for (const Environment& e : cases) {
+        EXPECT_EQ(platform::colourWanted(e.noColour, e.terminal), e.colour)
+            << "NO_COLOR=" << (e.noColour ? e.noColour : "(unset)")
+            << " TERM=" << (e.terminal ? e.terminal : "(unset)");
     }
 }
 
@@ -163,9 +269,9 @@ class WholeFrame : public ::testing::TestWithParam<WholeFrameCase> {};
 
 TEST_P(WholeFrame, NeitherWrapsNorScrolls) {
     const WholeFrameCase& c = GetParam();
-    std::string fitted;
+    Frame fitted;
     std::string bytes;
-    platform::composeWholeFrame(c.frame, c.under, c.columns, c.lines, fitted, bytes);
+    platform::composeWholeFrame(frameOf(c.frame), c.under, c.columns, c.lines, true, fitted, bytes);
     std::vector<std::string> lines = visibleLines(bytes);
     // A line end on the window's last line would scroll it.
     EXPECT_LE(lines.size(), static_cast<size_t>(c.lines)) << "scrolls";
@@ -176,7 +282,7 @@ TEST_P(WholeFrame, NeitherWrapsNorScrolls) {
         lines.pop_back();
     }
     EXPECT_EQ(lines, c.shown);
-    EXPECT_EQ(fitted, c.fitted) << "what the next frame is compared with";
+    EXPECT_EQ(fitted.text, c.fitted) << "what the next frame is compared with";
 }
 
 INSTANTIATE_TEST_SUITE_P(Escapes, WholeFrame, ::testing::ValuesIn(wholeFrameCases),

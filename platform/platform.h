@@ -6,8 +6,56 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
+
+// The eight colours every colour terminal has, in the order of their
+// numbers there, and the terminal's own.
+enum class Colour : unsigned char {
+    Black,
+    Red,
+    Green,
+    Yellow,
+    Blue,
+    Magenta,
+    Cyan,
+    White,
+    Default
+};
+
+// How a cell is drawn: its glyph's colour, and bold or not. The background
+// stays the terminal's own.
+struct Look {
+    Colour colour = Colour::Default;
+    bool bold = false;
+};
+
+inline bool operator==(Look a, Look b) {
+    return a.colour == b.colour && a.bold == b.bold;
+}
+
+inline bool operator!=(Look a, Look b) {
+    return !(a == b);
+}
+
+// A frame of cells: lines of text, each ending in '\n', and the look of
+// every byte of them, line ends included.
+struct Frame {
+    std::string text;
+    std::vector<Look> looks;
+};
+
+inline void appendCells(Frame& frame, std::string_view text, Look look = {}) {
+    frame.text.append(text);
+    frame.looks.insert(frame.looks.end(), text.size(), look);
+}
+
+inline void clearFrame(Frame& frame) {
+    frame.text.clear();
+    frame.looks.clear();
+}
 
 // The four arrow keys, and the letters that stand for them (h j k l, w a s
 // d, capitals too).
@@ -53,13 +101,15 @@ void keepLastFrame();
 // the size is learned when the platform reports a Redraw.
 bool screenHolds(int columns, int lines);
 
-// Shows `frame`, lines of plain text each ending in '\n', and `prompt` (if
-// not null) on the line under it, in place of what was shown before, in one
-// write: it shows whole or not at all. While the screen is known to show
+// Shows `frame`, and `prompt` (if not null) on the line under it in the
+// terminal's own look, in place of what was shown before, in one write: it
+// shows whole or not at all. The looks show only where the screen shows
+// colour and the user has not asked for none; elsewhere, and in a file or a
+// pipe, the frame is its text alone. While the screen is known to show
 // the frame before, only the cells that differ are written, and nothing at
 // all when none does; after a Redraw, the whole. False, with errno set, when
 // it cannot be written.
-bool showFrame(const std::string& frame, const char* prompt = nullptr);
+bool showFrame(const Frame& frame, const char* prompt = nullptr);
 
 // Waits up to `milliseconds` (a negative number: without end, at no cost)
 // for the next thing that happened, and says what it was; at once when

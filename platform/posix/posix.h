@@ -36,6 +36,9 @@ extern bool outputIsTerminal;
 // input: where the game reads another one (`labirint > /dev/pts/3`), none
 // of them would ever reach it, so none is asked for.
 extern bool oneTerminal;
+// The frames show their looks: the output is a terminal, and neither the
+// user nor TERM says no colour.
+extern bool colourShown;
 
 // How long an answer the terminal owes may take after its question: a slow
 // link, or one far away, takes this long at worst. An answer that has not
@@ -216,6 +219,8 @@ void fillClosedStandardStreams();
 // Where TERM is dumb or unset: says the maze cannot be drawn and ends with
 // status 1. Only for an output that is a terminal.
 void refuseDumbTerminal();
+// Neither NO_COLOR nor TERM says no colour.
+bool colourAllowed();
 // Are `one` and `other` open on the same terminal device?
 bool sameTerminal(int one, int other);
 

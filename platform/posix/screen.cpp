@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -53,12 +54,15 @@ int screenLines = 0;
 // What the screen shows: the last frame, and the prompt under it if any.
 // Unknown after the screen was entered or resized: then the next frame
 // erases whatever it does not cover itself.
-std::string lastFrame;
+Frame lastFrame;
 bool screenKnown = false;
 bool redrawOwed = false; // the screen was forgotten, and the game not told
 std::string bytes;       // the next write, kept to reuse its memory
-std::string fitted;      // the frame cut to the screen
+Frame fitted;            // the frame cut to the screen
 std::string modes;
+// The won frame as the user's screen is to keep it: composed before it is
+// needed, since a signal handler may write it.
+std::string kept;
 
 // Whatever changed the screen behind the game's back (another program's
 // colours and cursor, a reset of the terminal) may have changed the modes
@@ -79,12 +83,12 @@ void putModesBefore(std::string& frameBytes) {
 
 // Draws `frame` (cut to the screen in `fitted`), and `prompt` under it,
 // over what the screen shows: whole when it is not known.
-bool draw(const std::string& frame, std::string_view prompt) {
+bool draw(const Frame& frame, std::string_view prompt) {
     if (screenKnown) {
-        fitFrame(frame, screenColumns, screenLines, fitted);
+        fitFrame(frame, screenColumns, screenLines, colourShown, fitted);
         composeFrameUpdate(lastFrame, true, fitted, prompt, bytes, screenLines);
     } else {
-        composeWholeFrame(frame, prompt, screenColumns, screenLines, fitted, bytes);
+        composeWholeFrame(frame, prompt, screenColumns, screenLines, colourShown, fitted, bytes);
         putModesBefore(bytes);
         redrawOwed = false;
     }
@@ -93,13 +97,14 @@ bool draw(const std::string& frame, std::string_view prompt) {
 }
 
 // An output that is no terminal keeps every frame: each is written after
-// the last, and the prompt once, after the frame it is under.
-bool writeToFile(const std::string& frame, const char* prompt) {
-    if (prompt != nullptr && promptShown && frame == lastFrame) {
+// the last, as text alone, and the prompt once, after the frame it is under.
+bool writeToFile(const Frame& frame, const char* prompt) {
+    if (prompt != nullptr && promptShown && frame.text == lastFrame.text) {
         return true;
     }
-    const bool frameShown = (prompt != nullptr && frame == lastFrame) || writeAll(frame);
-    lastFrame = frame;
+    const bool frameShown =
+        (prompt != nullptr && frame.text == lastFrame.text) || writeAll(frame.text);
+    lastFrame.text = frame.text;
     if (prompt == nullptr) {
         return frameShown;
     }
@@ -182,7 +187,7 @@ void writeKept(const std::string& frame) {
 
 void posix::keepWonFrame() {
     if (promptShown && outputIsTerminal) {
-        writeKept(lastFrame);
+        writeKept(kept);
     }
 }
 
@@ -217,7 +222,7 @@ bool posix::stopAfterFrame() {
 // terminal back (the user's screen may show; the Redraw it brings draws the
 // frame whole). A Ctrl-Z after that look stops the game once the frame is
 // out on the game's screen, not before, which would send it to the user's.
-bool showFrame(const std::string& frame, const char* prompt) {
+bool showFrame(const Frame& frame, const char* prompt) {
     if (terminalLost()) {
         errno = EIO;
         return false;
@@ -228,7 +233,7 @@ bool showFrame(const std::string& frame, const char* prompt) {
     bool shown = true;
     drawing = 1;
     if (resumePending()) {
-        fitFrame(frame, screenColumns, screenLines, fitted);
+        fitFrame(frame, screenColumns, screenLines, colourShown, fitted);
         forgetScreen();
     } else {
         shown = draw(frame, prompt != nullptr ? prompt : "");
@@ -238,8 +243,11 @@ bool showFrame(const std::string& frame, const char* prompt) {
         stopWaiting = 0;
         raise(SIGTSTP);
     }
-    lastFrame.swap(fitted);
+    std::swap(lastFrame, fitted);
     if (prompt != nullptr) {
+        // Not kept while it is composed: a signal meanwhile keeps nothing.
+        promptShown = 0;
+        composeKeptFrame(lastFrame, kept);
         promptShown = 1;
     }
     return shown;
@@ -247,7 +255,8 @@ bool showFrame(const std::string& frame, const char* prompt) {
 
 void keepLastFrame() {
     if (outputIsTerminal) {
-        writeKept(lastFrame);
+        composeKeptFrame(lastFrame, kept);
+        writeKept(kept);
     }
 }
 

@@ -1,5 +1,6 @@
 // What the game was started with, seen to before it opens or sends anything:
 // its standard streams, and whether its terminal can draw in place at all.
+#include "frame_update.h"
 #include "posix.h"
 
 #include <cerrno>
@@ -52,6 +53,10 @@ void refuseDumbTerminal() {
     // One line, within the 80 columns of the narrowest terminal.
     std::fprintf(stderr, "labirint: cannot draw the maze: %s\n", why);
     std::exit(1);
+}
+
+bool colourAllowed() {
+    return colourWanted(std::getenv("NO_COLOR"), std::getenv("TERM"));
 }
 
 // Opened by different names (/dev/tty and /dev/pts/3), or on descriptors

@@ -18,6 +18,7 @@ namespace posix {
 bool inputIsTerminal = false;
 bool outputIsTerminal = false;
 bool oneTerminal = false;
+bool colourShown = false;
 
 } // namespace posix
 
@@ -210,6 +211,7 @@ void begin() {
     oneTerminal = inputIsTerminal && outputIsTerminal && sameTerminal(input, output);
     if (outputIsTerminal) {
         refuseDumbTerminal();
+        colourShown = colourAllowed();
     }
     openKeyboardReader();
     openWakePipe();

@@ -6,6 +6,8 @@
 #include "platform.h"
 #include "web.h"
 
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -16,9 +18,9 @@ bool screenShown = false;
 bool screenKnown = false;
 bool promptShown = false;
 bool frameKept = false;
-std::string lastFrame;
-std::string bytes;  // the next write, kept to reuse its memory
-std::string fitted; // the frame cut to the terminal
+Frame lastFrame;
+std::string bytes; // the next write, kept to reuse its memory
+Frame fitted;      // the frame cut to the terminal
 std::string announced;
 std::string line; // the line to announce, kept to reuse its memory
 
@@ -48,21 +50,23 @@ void announceLastLine(const std::string& frame, const char* prompt) {
 // the top each time, cut to the terminal, with no line end after its last
 // line, which would scroll its first away on a terminal no taller.
 void writeKept() {
-    fitFrame(lastFrame, web::pageColumns(), web::pageLines(), fitted);
-    if (!fitted.empty()) {
-        fitted.pop_back();
+    fitFrame(lastFrame, web::pageColumns(), web::pageLines(), true, fitted);
+    if (!fitted.text.empty()) {
+        fitted.text.pop_back();
+        fitted.looks.pop_back();
     }
-    bytes.assign("\x1b[H\x1b[2J").append(fitted);
+    composeKeptFrame(fitted, bytes);
+    bytes.insert(0, "\x1b[H\x1b[2J");
     web::writeToPage(bytes);
 }
 
 // The frame and the prompt are cut to the terminal together, so that
 // neither wraps in a page made too small for them at the final prompt.
-void showPrompt(const std::string& frame, const char* prompt) {
-    composeWholeFrame(frame, prompt, web::pageColumns(), web::pageLines(), fitted, bytes);
+void showPrompt(const Frame& frame, const char* prompt) {
+    composeWholeFrame(frame, prompt, web::pageColumns(), web::pageLines(), true, fitted, bytes);
     web::writeToPage(bytes);
     screenKnown = true;
-    lastFrame.swap(fitted);
+    std::swap(lastFrame, fitted);
     if (!promptShown) {
         promptShown = true;
         // A sleep: this function and its callers are called only directly,
@@ -112,19 +116,19 @@ bool screenHolds(int columns, int lines) {
     return web::pageColumns() >= columns && web::pageLines() >= lines;
 }
 
-bool showFrame(const std::string& frame, const char* prompt) {
-    announceLastLine(frame, prompt == nullptr ? "" : prompt);
+bool showFrame(const Frame& frame, const char* prompt) {
+    announceLastLine(frame.text, prompt == nullptr ? "" : prompt);
     if (prompt != nullptr) {
         showPrompt(frame, prompt);
         return true;
     }
-    fitFrame(frame, web::pageColumns(), web::pageLines(), fitted);
+    fitFrame(frame, web::pageColumns(), web::pageLines(), true, fitted);
     composeFrameUpdate(lastFrame, screenKnown, fitted, "", bytes, web::pageLines());
     if (!bytes.empty()) {
         web::writeToPage(bytes);
     }
     screenKnown = true;
-    lastFrame.swap(fitted);
+    std::swap(lastFrame, fitted);
     return true;
 }
 

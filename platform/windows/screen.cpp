@@ -30,7 +30,7 @@
 namespace platform {
 namespace {
 
-std::string lastFrame;
+Frame lastFrame;
 std::string lastUnder;              // the prompt under the frame, if any
 bool screenKnown = false;           // the window shows `shownCells` and nothing else
 SMALL_RECT window = {0, 0, -1, -1}; // in the screen buffer, once known
@@ -42,7 +42,7 @@ std::vector<CHAR_INFO> shownCells;
 std::vector<CHAR_INFO> cells; // the next ones, and the rectangle written
 std::vector<CHAR_INFO> changed;
 std::string picture;
-std::string fitted; // the frame cut to the window
+Frame fitted; // the frame cut to the window
 std::string bytes;
 
 int windowColumns() {
@@ -113,12 +113,12 @@ void setWhatTheGameSet() {
 }
 
 // Turns the window into one that shows `frame` and `under` below it.
-bool draw(const std::string& frame, const std::string& under) {
+bool draw(const Frame& frame, const std::string& under) {
     if (!screenKnown && !learnWindow()) {
         errno = EIO;
         return false;
     }
-    picture.assign(frame).append(under);
+    picture.assign(frame.text).append(under);
     composeCells(picture, windowColumns(), windowLines(), attributes, cells);
     const bool known = screenKnown && cells.size() == shownCells.size();
     SMALL_RECT region = {0, 0, static_cast<SHORT>(windowColumns() - 1),
@@ -134,7 +134,7 @@ bool draw(const std::string& frame, const std::string& under) {
         // A console that refuses cells through its API gets the whole frame
         // as escape sequences. Cut to the window: a line that wraps, or a
         // line end on the last line, would scroll the frame.
-        composeWholeFrame(frame, under, windowColumns(), windowLines(), fitted, bytes);
+        composeWholeFrame(frame, under, windowColumns(), windowLines(), false, fitted, bytes);
         drawn = writeAll(userOutput, bytes.data(), bytes.size());
     }
     if (!drawn) {
@@ -160,7 +160,7 @@ void keepLastFrame() {
     // that only moves down (DISABLE_NEWLINE_AUTO_RETURN) needs the carriage
     // return beside it.
     bytes.clear();
-    for (const char c : lastFrame) {
+    for (const char c : lastFrame.text) {
         if (c == '\n') {
             bytes.push_back('\r');
         }
@@ -176,7 +176,7 @@ bool screenHolds(int columns, int lines) {
     return windowColumns() >= columns && windowLines() >= lines;
 }
 
-bool showFrame(const std::string& frame, const char* prompt) {
+bool showFrame(const Frame& frame, const char* prompt) {
     const std::string under = prompt != nullptr ? prompt : "";
     startWrite();
     bool shown = false;
@@ -194,8 +194,8 @@ bool showFrame(const std::string& frame, const char* prompt) {
         // Not a console, or no screen of its own could be made: frames
         // follow one another, and a prompt follows its frame once.
         shown = true;
-        if (under.empty() || frame != lastFrame) {
-            shown = writeAll(userOutput, frame.data(), frame.size());
+        if (under.empty() || frame.text != lastFrame.text) {
+            shown = writeAll(userOutput, frame.text.data(), frame.text.size());
             lastUnder.clear();
         }
         lastFrame = frame;
