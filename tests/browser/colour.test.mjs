@@ -147,7 +147,7 @@ test('the cells "@" leaves, and the dots it eats, become floor in the terminal\'
   await page.close();
 });
 
-test('a won game: the prompt in the terminal\'s own look, the won frame kept in colour, and plain text after it', async () => {
+test('a won game: the prompt in the terminal\'s own look, the won frame kept in colour, also cut to a small window, and plain text after it', async () => {
   const page = await openGame(chromium.browser, site.url);
   await restsAt(page, 1, 1, 0);
   await playToTheWin(page);
@@ -166,12 +166,18 @@ test('a won game: the prompt in the terminal\'s own look, the won frame kept in 
   assert.deepEqual(kept.slice(0, mazeRows + 1), won.rows.slice(0, mazeRows + 1));
   assert.ok(kept.slice(0, mazeRows).join('').includes('#'), 'walls kept');
 
-  // Whatever the terminal is given next starts in its own look.
-  await page.evaluate(
-    (line) => new Promise((written) => window.Module.terminal.write(`\x1b[${line};1Hx`, written)),
-    mazeRows + 2,
-  );
-  const [after] = (await cellsOf(page)).slice(mazeRows + 1);
-  assert.deepEqual(after[0], { glyph: 'x', look: 'default' });
+  // Cut to a window too small for it, the kept frame ends on a wall, not
+  // on the score: whatever the terminal is given next still starts in its
+  // own look.
+  await page.setViewport({ width: 800, height: 90 });
+  await waitFor(page, (view) => view.rows.length < mazeRows, 'a window too small for the won frame');
+  const cut = await settle(page, 'the kept frame cut');
+  assert.deepEqual((await looksRight(page, 'the kept frame cut')).slice(0, cut.rows.length), cut.rows);
+  await page.evaluate(() => new Promise((written) => window.Module.terminal.write('\x1b[Hx', written)));
+  assert.deepEqual((await cellsOf(page))[0][0], { glyph: 'x', look: 'default' });
+  await page.setViewport({ width: 800, height: 600 });
+  await waitFor(page, (view) => view.rows[mazeRows] === 'Scor: 500', 'the won frame back whole');
+  await settle(page, 'the kept frame drawn again');
+  assert.deepEqual((await looksRight(page, 'the kept frame drawn again')).slice(0, mazeRows + 1), kept.slice(0, mazeRows + 1));
   await page.close();
 });
