@@ -11,6 +11,19 @@ const gameColumns = 28;
 const gameLines = 11;
 const largestFont = 32;
 const smallestFont = 10;
+// The terminal's colours, matched by the page around it (index.html). The
+// game draws walls in bold blue, which xterm.js shows in bright blue, dots in
+// red, and "@" in the terminal's own colour, bold: the walls read clearly
+// yet give way to the dots, and "@" stands out most. Against the
+// background, as WCAG counts contrast: walls 4.9:1, dots 6.8:1, "@" and
+// the score 16:1 (docs/web.md).
+const theme = {
+  background: '#0d1117',
+  foreground: '#e6edf3',
+  red: '#ff6b6b',
+  blue: '#3f72d9',
+  brightBlue: '#4a7ee6',
+};
 // Keys typed in one burst with the one that ended the game must not go on
 // to press New game: the button takes the focus only once the keyboard has
 // rested this long, in milliseconds.
@@ -82,6 +95,7 @@ function openTerminal() {
     disableStdin: true,
     scrollback: 0,
     fontSize: largestFont,
+    theme,
   });
   const fitter = new FitAddon.FitAddon();
   terminal.loadAddon(fitter);
