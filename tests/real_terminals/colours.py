@@ -127,8 +127,11 @@ def judge(view, seen):
                 wrong.append(f"{a} and {b} alike: {pixels.hex_colour(seen.inks[a])}, "
                              f"{pixels.hex_colour(seen.inks[b])}")
         return wrong
-    text = seen.inks["score"]
-    for name in GLYPHS:
+    # The glyph drawn furthest from the background: of the one colour,
+    # the others its blends.
+    text = max((seen.inks[name] for name in GLYPHS + ("score",)),
+               key=lambda ink: pixels.apart(ink, seen.background))
+    for name in GLYPHS + ("score",):
         off = pixels.off_line(seen.cells[name], seen.background, text)
         if off > BLEND:
             wrong.append(f"{name} not in the text's one colour {pixels.hex_colour(text)}: "

@@ -74,13 +74,13 @@ def apart(a, b):
 
 def ink(pixels, background):
     """The colour a cell's glyph is drawn in: the commonest of the pixels
-    that stand out from the background at least three quarters as far as
-    the one that stands out most, which are the glyph's own colour where
-    the edges blend into the background. None for a blank cell."""
+    that stand out most from the background (within a renderer's
+    rounding), which are the glyph's own colour where its edges blend
+    into the background. None for a blank cell."""
     far = max(apart(pixel, background) for pixel in pixels)
     if far <= NO_INK:
         return None
-    strong = [pixel for pixel in pixels if apart(pixel, background) * 4 >= far * 3]
+    strong = [pixel for pixel in pixels if apart(pixel, background) >= far - 8]
     return collections.Counter(strong).most_common(1)[0][0]
 
 
