@@ -8,9 +8,11 @@ ratio with the background is measured on the way, and printed."""
 import dataclasses
 import itertools
 import os
+import subprocess
 
 import pixels
 import session as sessions
+import waiting
 from checks import Failed, at_rest, first_frame, reach
 from nested import ScreenInXterm, TmuxInXterm
 from terminology import Terminology
@@ -182,7 +184,8 @@ def look_at_all(views, game, failures):
         print(f"== colours: {view.label}", flush=True)
         try:
             seen = look(view, game, shots)
-        except (Failed, OSError, RuntimeError, StopIteration) as error:
+        except (Failed, waiting.Timeout, subprocess.SubprocessError, OSError, RuntimeError,
+                StopIteration) as error:
             failures.append(f"colours, {view.label}: {error}")
             rows.append([view.label] + ["-"] * (len(HEADER) - 2) + ["FAIL"])
             continue
