@@ -11,6 +11,11 @@ The machines this runs on are shared and noisy, so every time is the median
 of several runs, and CPU times are compared with yardsticks measured in the
 same run rather than read on their own.
 
+The game's own figures (not the --before binary's) must hold two bounds,
+or the script says which failed and exits 1: at most MOST_BYTES_PER_MOVE
+bytes per move on the straight run, and at least LEAST_SLOW_MOVES moves a
+second through the slow link.
+
 Usage: bench/frame_cost.py [BUILD_DIR] [--before OLD_BINARY]  (default: build/bench)
 Needs: python3, strace and libvterm (Debian: libvterm0); the bench preset built.
 """
@@ -35,6 +40,12 @@ RIGHT, DOWN, UP, CTRL_C = b"\x1b[C", b"\x1b[B", b"\x1b[A", b"\x03"
 # is open to column 26; from there column 26 is open down to row 4.
 START, RUN_END, COLUMN_END = (1, 1), (1, 26), (4, 26)
 RUN_CELLS = 25
+# A move in colour sends the looks of the two cells that change, and the
+# terminal's own look back after them: more than the 25 bytes of a plain
+# move, but no more than this. And the slow link still keeps up with
+# nearly the 20 moves a second the game makes.
+MOST_BYTES_PER_MOVE = 40
+LEAST_SLOW_MOVES = 18
 
 
 def started(argv, read_limit=None):
@@ -191,21 +202,39 @@ def main():
     row("standing still: bytes written a second", lambda f: f"{f['parked'][0]:.0f}", "0")
     row("standing still: system calls a second", lambda f: f"{f['parked'][1]:.1f}", "0")
     row("standing still: wake-ups a second", lambda f: f"{f['parked'][2]:.1f}", "0")
-    row(f"a {RUN_CELLS}-cell run: bytes per move", lambda f: f"{f['run'][0]:.1f}", "at most 40")
+    row(f"a {RUN_CELLS}-cell run: bytes per move", lambda f: f"{f['run'][0]:.1f}",
+        f"at most {MOST_BYTES_PER_MOVE}")
     row(f"a {RUN_CELLS}-cell run: system calls per move", lambda f: f"{f['run'][1]:.2f}")
     row("CPU per second of play, an arrow every frame", lambda f: f"{f['cpu'] * 1e3:.2f} ms")
     row("the same, baseline (shell clear, line flushes)", lambda f: f"{base_cpu * 1e3:.0f} ms")
     row("labirint / baseline", lambda f: f"1/{base_cpu / f['cpu']:.0f}", "at most 1/100")
     row("standing still, key to move on screen (median)", lambda f: f"{f['key'] * 1e3:.1f} ms",
         "under 10 ms")
-    row(f"through {SLOW_LINK} bytes/s: moves a second", lambda f: f"{f['slow'][0]:.1f}", "20")
+    row(f"through {SLOW_LINK} bytes/s: moves a second", lambda f: f"{f['slow'][0]:.1f}",
+        f"at least {LEAST_SLOW_MOVES}")
     row(f"through {SLOW_LINK} bytes/s: Ctrl-C to the user's screen",
         lambda f: f"{f['slow'][1]:.2f} s" if f["slow"][1] is not None else "never")
     row("peak resident memory", lambda f: f"{f['peak'] / 1024:.1f} MiB", "at most 4 MiB")
     row("time to first frame / trivial program's start-up",
         lambda f: f"{f['first'] * 1e3:.1f} ms / {start * 1e3:.1f} ms = {f['first'] / start:.2f}",
         "at most 3")
+    return out_of_bounds(measured[-1][1])
+
+
+def out_of_bounds(figures):
+    """Exits 1, saying why, if the game's figures break a bound."""
+    broken = []
+    if not figures["run"][0] <= MOST_BYTES_PER_MOVE:
+        broken.append(f"{figures['run'][0]:.1f} bytes per move on a {RUN_CELLS}-cell run, "
+                      f"over {MOST_BYTES_PER_MOVE}")
+    # A run that never ended, through the slow link, measured nan: not a pass.
+    if not figures["slow"][0] >= LEAST_SLOW_MOVES:
+        broken.append(f"{figures['slow'][0]:.1f} moves a second through {SLOW_LINK} bytes/s, "
+                      f"under {LEAST_SLOW_MOVES}")
+    for sentence in broken:
+        print(f"FAILED: {sentence}", file=sys.stderr)
+    return 1 if broken else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks animated SVGs of play (scripts/record-play makes them): each is
 # small, is well-formed XML, holds the first frame and the won game's last
-# one, and shows in a browser: headless Chromium's screenshot of it has the
-# terminal's dark background with the maze drawn in light glyphs on it.
+# one, draws the game's looks (walls bold blue, dots red, "@" bold in the
+# text's own colour), and shows in a browser: headless Chromium's
+# screenshot of it has the terminal's dark background with the maze drawn
+# on it, blue walls and red dots among its glyphs.
 #   tests/svg_test.sh SVG...     (needs chromium and python3)
 set -uo pipefail
 work=$(mktemp -d)
@@ -19,6 +21,15 @@ for svg in "$@"; do
     for words in "Scor: 0" "Scor: 500" "Apasa orice tasta..."; do
         grep -qF -- "$words" "$svg" || fail "$svg: no frame shows '$words'"
     done
+    # termtosvg names a glyph's colour by its number (bold blue may become
+    # bright blue, 12) and marks bold by its weight.
+    while IFS='|' read -r what pattern; do
+        grep -qE -- "$pattern" "$svg" || fail "$svg: no $what"
+    done <<'LOOKS'
+walls in bold blue|font-weight="bold" class="color(4|12)">#+<
+dots in red|class="color(1|9)">\.+<
+"@" in bold, in the text's colour|font-weight="bold" class="foreground">@<
+LOOKS
 
     rm -rf "$work/profile" "$work/shot.png"
     timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-background-networking \
@@ -28,8 +39,10 @@ for svg in "$@"; do
     [[ -s $work/shot.png ]] || { cat "$work/chromium.log"; fail "$svg: Chromium made no screenshot"; continue; }
     # Shares of dark and of light pixels in the picture's own box (the SVG's
     # width and height, at the top left): a page that failed to show the
-    # SVG is all white, or all one colour.
-    python3 - "$work/shot.png" "$svg" <<'PY' || fail "$svg: the screenshot shows no maze"
+    # SVG is all white, or all one colour. And of blue and of red pixels
+    # below the window's title bar (its buttons are red, yellow and green):
+    # a picture in the text's one colour has neither.
+    python3 - "$work/shot.png" "$svg" <<'PY' || fail "$svg: the screenshot shows no maze in colour"
 import re, struct, sys, zlib
 
 def pixels(path):
@@ -73,8 +86,22 @@ width, height = int(box.group(1)), int(box.group(2))
 box = [p for row in rows[:height] for p in row[:width]]
 dark = sum(1 for p in box if sum(p) < 3 * 80) / len(box)
 light = sum(1 for p in box if sum(p) > 3 * 150) / len(box)
-print(f"screenshot: {width}x{height} box, {dark:.0%} dark, {light:.1%} light")
-sys.exit(0 if dark > 0.5 and 0.02 < light < 0.4 else 1)
+
+
+def coloured(row):
+    return any(max(p) - min(p) > 60 for p in row[:width])
+
+
+# The title bar's coloured buttons are the first colour from the top; the
+# window's text starts below them.
+top = next(y for y in range(len(rows)) if coloured(rows[y]))
+below = next(y for y in range(top, len(rows)) if not coloured(rows[y]))
+text = [p for row in rows[below:] for p in row[:width]]
+blue = sum(1 for r, g, b in text if b > 150 and b > r + 80 and b > g + 40) / len(text)
+red = sum(1 for r, g, b in text if r > 150 and r > g + 80 and r > b + 80) / len(text)
+print(f"screenshot: {width}x{height} box, {dark:.0%} dark, {light:.1%} light; below its "
+      f"title bar {blue:.2%} blue, {red:.2%} red")
+sys.exit(0 if dark > 0.5 and 0.02 < light < 0.4 and blue > 0.01 and red > 0.001 else 1)
 PY
 done
 ((failed)) || echo "all passed"

@@ -13,20 +13,25 @@ does not fail.
     /usr/bin/python3 tests/real_terminals/run.py path/to/labirint [TERMINAL...]
 
 Names of terminals (kitty, vte, xterm, terminology, tmux, screen, mosh)
-after the game run those only, in the order given. Exits 1 if any check
-fails in any terminal."""
+after the game run those only, in the order given; "colours" among them
+leaves out the player's checks and looks at the maze's colours alone
+(colours.py), for the terminals named or for all. With LABIRINT_SCREENSHOTS
+naming a folder, the screenshots of the colours are kept there. Exits 1 if
+any check fails in any terminal."""
 import os
 import shutil
 import signal
 import subprocess
 import sys
 
+import colours
 import waiting
 from checks import Failed, Lost, first_frame
 from multiplexers import Mosh, Screen, Tmux
 from session import Session
 from steps import CHECKS, STEPS, Check, Measure
-from x_terminals import Kitty, Terminology, Vte, XTerm
+from terminology import Terminology
+from x_terminals import Kitty, Vte, XTerm
 from xserver import Xvfb
 
 TERMINALS = [Kitty, Vte, XTerm, Terminology, Tmux, Screen, Mosh]
@@ -152,10 +157,15 @@ def print_figures(figures):
 
 def main():
     by_name = {kind.name: kind for kind in TERMINALS}
-    if len(sys.argv) < 2 or any(name not in by_name for name in sys.argv[2:]):
+    names = sys.argv[2:]
+    if len(sys.argv) < 2 or any(name not in by_name and name != "colours" for name in names):
         sys.exit(__doc__)
     game = sys.argv[1]
-    kinds = [by_name[name] for name in sys.argv[2:]] or TERMINALS
+    colours_only = "colours" in names
+    kinds = [by_name[name] for name in names if name != "colours"] or TERMINALS
+    views = [view for view in colours.VIEWS if view.belongs in {kind.name for kind in kinds}]
+    if colours_only:
+        kinds = []
     missing = [tool for tool in TOOLS if not shutil.which(tool)]
     if missing or not os.access(game, os.X_OK):
         sys.exit(f"missing: {' '.join(missing or [game])}")
@@ -177,12 +187,18 @@ def main():
             cells, measured = play(terminal, game, failures, notes, known)
             rows.append((terminal.name, cells))
             figures.append((terminal.name, measured))
+        looks = colours.look_at_all(views, game, failures)
 
     print()
-    columns = [check.column for check in CHECKS]
-    print_table(["terminal"] + columns,
-                [[name] + [cells[column][0] for column in columns] for name, cells in rows])
+    if rows:
+        columns = [check.column for check in CHECKS]
+        print_table(["terminal"] + columns,
+                    [[name] + [cells[column][0] for column in columns] for name, cells in rows])
     print_figures(figures)
+    if looks:
+        print(f"\nThe maze's looks: each glyph's colour and its contrast with the background "
+              f"(LOW: under {colours.LEAST_CONTRAST:g}:1):")
+        print_table(colours.HEADER, looks)
     if known:
         print("\nWhat the terminal is known to do, found again (not failed):")
         for result in known:
@@ -196,6 +212,7 @@ def main():
         for failure in failures:
             print(f"- {failure}")
     verdicts = [passed for _, row in rows for _, passed in row.values() if passed is not None]
+    verdicts += [look[-1] == "ok" for look in looks]
     print(f"\n{verdicts.count(True)} passed, {verdicts.count(False)} failed")
     return 1 if failures or False in verdicts else 0
 

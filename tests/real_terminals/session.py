@@ -62,9 +62,11 @@ def settled(lines):
 
 
 class Session:
-    def __init__(self, terminal, game):
+    def __init__(self, terminal, game, environment=()):
         self.terminal = terminal
         self.game = os.path.abspath(game)
+        # Variables the game is started with, as "NAME=value".
+        self.environment = list(environment)
         self.folder = tempfile.mkdtemp(prefix=f"labirint-{terminal.name}-")
         self.last_screen = []
         # Figures measured along the way, by what they measure.
@@ -72,8 +74,9 @@ class Session:
 
     def begin(self):
         """Starts the terminal with the user's screen in it; the game waits."""
-        self.terminal.start(self.folder, ["bash", os.path.join(HERE, "wrapper.sh"),
-                                          self.folder, self.game])
+        command = ["bash", os.path.join(HERE, "wrapper.sh"), self.folder, self.game]
+        self.terminal.start(self.folder,
+                            ["env", *self.environment, *command] if self.environment else command)
         waiting.until("the user's screen before the game",
                       lambda: LAST_USER_LINE in self.screen(), waiting.START)
         self.screen_before = settled(self.last_screen)

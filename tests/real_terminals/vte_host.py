@@ -2,7 +2,7 @@
 xfce4-terminal show it, running a command; it answers the harness's
 questions about the terminal, one JSON value a line:
 
-    vte_host.py TITLE COLUMNS LINES COMMAND...
+    vte_host.py TITLE COLUMNS LINES [--colours FOREGROUND BACKGROUND] COMMAND...
 
     screen      -> the lines of the screen the terminal shows now
     scrollback  -> how many lines the scrollback holds
@@ -15,9 +15,10 @@ import sys
 
 import gi
 
+gi.require_version("Gdk", "3.0")
 gi.require_version("Gtk", "3.0")
 gi.require_version("Vte", "2.91")
-from gi.repository import GLib, Gtk, Vte  # noqa: E402
+from gi.repository import Gdk, GLib, Gtk, Vte  # noqa: E402
 
 # GNOME Terminal's own default, large enough to hold every line a faulty
 # game could pour into it during a test.
@@ -28,6 +29,15 @@ def main():
     title, columns, lines, command = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
     window = Gtk.Window(title=title)
     terminal = Vte.Terminal()
+    if command[:1] == ["--colours"]:
+        # A window of other colours than VTE's own, as a user's profile
+        # sets them: the palette's eight stay VTE's.
+        foreground, background = Gdk.RGBA(), Gdk.RGBA()
+        foreground.parse(command[1])
+        background.parse(command[2])
+        terminal.set_color_foreground(foreground)
+        terminal.set_color_background(background)
+        command = command[3:]
     terminal.set_size(columns, lines)
     terminal.set_scrollback_lines(SCROLLBACK_LINES)
     window.add(terminal)

@@ -1,9 +1,8 @@
 """The terminal emulators with windows of their own on the X server: kitty,
-xterm, a VTE terminal and terminology. Each is typed into from the X
-keyboard, and read back through the terminal's own means, or, where it has
-none, off its window's pixels."""
+xterm and a VTE terminal (terminology has a file of its own). Each is typed
+into from the X keyboard, and read back through the terminal's own
+means."""
 import glob
-import hashlib
 import json
 import os
 import re
@@ -12,7 +11,6 @@ import signal
 import socket
 import subprocess
 
-import processes
 import session
 import waiting
 from xserver import XKeyboard, xdotool
@@ -37,6 +35,9 @@ class XTerminal(XKeyboard):
     cpu_measured = False
     # A window the mouse wheel can be turned over.
     wheel_over_window = True
+    # What the window is started with besides the suite's own options: its
+    # colours, say (colours.py).
+    window_options = ()
 
     @property
     def title(self):
@@ -101,7 +102,7 @@ class Kitty(XTerminal):
             "-o", "allow_remote_control=yes", "-o", "remember_window_size=no",
             "-o", f"initial_window_width={session.COLUMNS}c",
             "-o", f"initial_window_height={session.LINES}c",
-            "-o", "scrollback_lines=10000", "--", *argv],
+            "-o", "scrollback_lines=10000", *self.window_options, "--", *argv],
             env=dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1"))
         waiting.until("kitty's remote control socket",
                       lambda: os.path.exists(self.socket), waiting.START)
@@ -156,7 +157,7 @@ class XTerm(XTerminal):
             # alternate screen sent as arrow keys, as many users set it for
             # pagers. A program can turn it off (DECRST 1007).
             "-xrm", f"{self.resource}*VT100.alternateScroll: true",
-            "-e", *argv])
+            *self.window_options, "-e", *argv])
         self.focus(self.title)
 
     def printed(self):
@@ -202,7 +203,8 @@ class Vte(XTerminal):
         host = os.path.join(session.HERE, "vte_host.py")
         # Debian's own python3: python3-gi installs the bindings for it only.
         self.launch(folder, ["/usr/bin/python3", host, self.title,
-                             str(session.COLUMNS), str(session.LINES), *argv],
+                             str(session.COLUMNS), str(session.LINES), *self.window_options,
+                             *argv],
                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.focus(self.title)
 
@@ -222,168 +224,3 @@ class Vte(XTerminal):
 
     def scrollback(self):
         return self.ask("scrollback")
-
-
-# Every character the game draws is among these.
-PRINTABLE = "".join(chr(code) for code in range(0x21, 0x7F))
-# A cell whose pixels are none of the characters learnt: the cursor, for one.
-UNKNOWN = "\N{REPLACEMENT CHARACTER}"
-# What terminology reads its configuration and caches by: each run has its
-# own, and the program in the terminal gets the harness's back.
-HOME_VARIABLES = ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR")
-
-
-def covers(seen, shown):
-    """Whether a line read before shows as `shown` now, but for the cells
-    that were not made out, such as the cursor's."""
-    width = max(len(seen), len(shown))
-    return all(before in (now, UNKNOWN) for before, now in
-               zip(seen.ljust(width), shown.ljust(width)))
-
-
-class Terminology(XTerminal):
-    """terminology, the EFL terminal. Nothing in it tells what it shows, so
-    its window is read off the X server, as a player sees it: in a bitmap
-    font of those it ships, each glyph fills its cell and nothing beyond,
-    so a cell's pixels name its character. Which pixels name which
-    character is learnt at the start from a terminology of its own that
-    shows them all. Nothing tells the length of its scrollback either: it
-    is counted by scrolling the view (see scrollback).
-
-    Two things of a bare X server would keep it from being played as on a
-    desktop. Its toolkit, Elementary, draws nothing into a window until a
-    window manager marks it as taken on (WM_STATE NormalState): the
-    harness, which runs no window manager, does so. And on a first run,
-    with no configuration yet, it lays a "Scale" dialog over the terminal,
-    which takes every key, Ctrl-C too, until someone clicks Done:
-    --no-wizard leaves it out."""
-
-    name = "terminology"
-    # Of the bitmap fonts terminology ships, one whose glyphs stay within
-    # their cells: a glyph that reached into the next cell would make that
-    # cell's pixels depend on its neighbour.
-    font = "7x14.pcf"
-    glyphs = None
-    cell = None  # its width and height in pixels
-
-    def command(self, title):
-        return ["terminology", "--no-wizard=true", "--cursor-blink=false", "-f", self.font,
-                "-g", f"{session.COLUMNS}x{session.LINES}", "-T", title, "-e"]
-
-    def start(self, folder, argv):
-        self.home = os.path.join(folder, "terminology")
-        os.mkdir(self.home)
-        environment = {name: value for name, value in os.environ.items()
-                       if name not in HOME_VARIABLES}
-        environment.update(HOME=self.home, EINA_LOG_BACKTRACE="-1")
-        # No argument after -e may start with "-": terminology would take it
-        # for an option of its own.
-        restore = ["env", *(f"{name}={os.environ[name]}" for name in HOME_VARIABLES
-                            if name in os.environ)]
-        self.glyphs = self.learn_glyphs(folder, environment)
-        self.lines = {}  # by a digest of their pixels
-        self.launch(folder, [*self.command(self.title), *restore, *argv], env=environment)
-        self.focus(self.title)
-
-    def mapped(self):
-        self.mark_normal()
-
-    def learn_glyphs(self, folder, environment):
-        """Shows every printable character, and a blank, in a terminology
-        of its own, and returns the characters by their cells' pixels."""
-        half = len(PRINTABLE) // 2
-        places = [(0, column) for column in range(half)] + \
-            [(1, column) for column in range(len(PRINTABLE) - half)]
-        blank = (session.LINES - 1, session.COLUMNS - 1)
-        chart = os.path.join(folder, "glyphs")
-        with open(chart, "w") as file:
-            file.write("\033[?25l\033[H\033[2J" + PRINTABLE[:half] + "\r\n" + PRINTABLE[half:])
-        self.launch(folder, [*self.command(self.title + "-glyphs"), "sh",
-                             os.path.join(session.HERE, "show.sh"), chart], env=environment)
-        try:
-            self.focus(self.title + "-glyphs")
-
-            def shown():
-                # Each character drawn, in one go: all the cells differ.
-                cells = [self.cells(band) for band in self.bands()]
-                images = [cells[line][column] for line, column in places + [blank]]
-                return cells if len(set(images)) == len(images) else None
-            cells = waiting.until("terminology showing every printable character", shown,
-                                  waiting.START)
-        finally:
-            self.stop()
-        glyphs = {cells[line][column]: character
-                  for (line, column), character in zip(places, PRINTABLE)}
-        glyphs[cells[blank[0]][blank[1]]] = " "
-        return glyphs
-
-    def bands(self):
-        """The pixels of each line of the grid, a row of pixels after
-        another. terminology sizes its window to the grid and a margin of
-        a pixel or two around it."""
-        width, height, rows = self.pixels()
-        self.cell = width // session.COLUMNS, height // session.LINES
-        across, down = self.cell
-        left = (width - across * session.COLUMNS) // 2 * 4
-        right = left + across * session.COLUMNS * 4
-        top = (height - down * session.LINES) // 2
-        return [[row[left:right] for row in rows[top + line * down : top + (line + 1) * down]]
-                for line in range(session.LINES)]
-
-    def cells(self, band):
-        """The pixels of each cell of a line."""
-        size = self.cell[0] * 4
-        return [b"".join(row[column * size : (column + 1) * size] for row in band)
-                for column in range(session.COLUMNS)]
-
-    def screen(self):
-        # A line is made out cell by cell once: most lines stay as they
-        # were between two reads, and the read must keep up with frames
-        # that show for 50 ms.
-        lines = []
-        for band in self.bands():
-            key = hashlib.blake2b(b"".join(band), digest_size=16).digest()
-            if key not in self.lines:
-                self.lines[key] = "".join(self.glyphs.get(cell, UNKNOWN)
-                                          for cell in self.cells(band)).rstrip()
-            lines.append(self.lines[key])
-        return lines
-
-    def scrollback(self):
-        """Scrolls the view up a line at a time (Shift+Up) until the first
-        line the wrapper printed shows at the top, and then back to the
-        bottom (Shift+End): the lines scrolled are those of the
-        scrollback. The wrapper's shell prints nothing meanwhile. The
-        cursor shows only in the view at the bottom. A step is seen by the
-        lines moving down one: were more lines alike in a row than the
-        screen has, a step would change nothing, and the count would end
-        in a timeout rather than a wrong number."""
-        bottom = self.screen()
-        view, lines = bottom, 0
-        while view[0] != session.FIRST_USER_LINE:
-            self.tap("shift+Up")
-            above = view
-
-            def moved():
-                now = self.screen()
-                return now if now != above and all(
-                    covers(seen, shown) for seen, shown in zip(above[:-1], now[1:])) else None
-            view = waiting.until(f"terminology's view scrolled {lines + 1} lines up, "
-                                 f"'{session.FIRST_USER_LINE}' not yet at its top",
-                                 moved, waiting.COMMAND)
-            lines += 1
-        self.tap("shift+End")
-        waiting.until("terminology's view back at the bottom",
-                      lambda: self.screen() == bottom, waiting.COMMAND)
-        return lines
-
-    def stop(self):
-        super().stop()
-        # efreetd, the desktop file cache terminology starts, leaves its
-        # session, and so the process group stop() ends, to quit on its own
-        # some seconds after terminology: it is known by this run's HOME.
-        for pid in processes.with_variable("HOME", getattr(self, "home", None)):
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
