@@ -43,14 +43,6 @@ TEST(ConsoleCells, ThePictureFromTheTopLeftAndBlanksElsewhereCutToTheWindow) {
     EXPECT_EQ(text(cells), L"abce     ");
 }
 
-TEST(ConsoleCells, ThePromptOnTheLineUnderTheFrame) {
-    platform::Frame frame;
-    platform::appendCells(frame, "ab\n", {Colour::Red, true});
-    std::vector<CHAR_INFO> cells;
-    platform::composeCells(frame, "xyz", 3, 3, grey, true, cells);
-    EXPECT_EQ(text(cells), L"ab xyz   ");
-}
-
 struct LookCase {
     const char* name;
     WORD user; // the user's attributes, found at the start
@@ -114,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Cells, CellLook, ::testing::ValuesIn(lookCases),
                              return std::string(tested.param.name);
                          });
 
-// The won frame kept on the user's screen: the walls and dots of two lines,
-// and the score line.
+// The won frame kept on the user's screen: two lines of walls, a dot and the
+// player, and the score line.
 platform::Frame keptFrame() {
     const Look wall = {Colour::Blue, true};
     platform::Frame frame;
@@ -124,8 +116,8 @@ platform::Frame keptFrame() {
     platform::appendCells(frame, "@", {Colour::Default, true});
     platform::appendCells(frame, "#", wall);
     platform::appendCells(frame, "\n");
-    platform::appendCells(frame, "##", wall);
-    platform::appendCells(frame, "\n");
+    // A line end may come in any look.
+    platform::appendCells(frame, "##\n", wall);
     platform::appendCells(frame, "S 1\n");
     return frame;
 }

@@ -25,6 +25,36 @@ std::string modes() {
     return line;
 }
 
+namespace {
+
+void changeMode(const wchar_t* console, DWORD on, DWORD off) {
+    HANDLE opened = openConsole(console);
+    DWORD mode = 0;
+    GetConsoleMode(opened, &mode);
+    SetConsoleMode(opened, (mode | on) & ~off);
+    CloseHandle(opened);
+}
+
+} // namespace
+
+void leaveAsAnEarlierProgram(const std::wstring& option) {
+    if (option == L"output-modes") {
+        changeMode(L"CONOUT$", DISABLE_NEWLINE_AUTO_RETURN, ENABLE_WRAP_AT_EOL_OUTPUT);
+    } else if (option == L"unprocessed-output") {
+        changeMode(L"CONOUT$", 0, ENABLE_PROCESSED_OUTPUT);
+    } else if (option == L"vt-input") {
+        changeMode(L"CONIN$", ENABLE_VIRTUAL_TERMINAL_INPUT, 0);
+    } else if (option == L"user-colours") {
+        SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE),
+                                BACKGROUND_BLUE | FOREGROUND_GREEN);
+    } else if (option == L"relay") {
+        SetEnvironmentVariableW(L"WINEDEBUG", L"+relay");
+    }
+    if (option == L"no-colour") {
+        SetEnvironmentVariableW(L"NO_COLOR", L"1");
+    }
+}
+
 void inject(const INPUT_RECORD& record) {
     const HANDLE console = openConsole(L"CONIN$");
     DWORD written = 0;
@@ -90,6 +120,49 @@ long stopFlood() {
     CloseHandle(flooder);
     waitUntilRead();
     return flooded;
+}
+
+void dumpWindowCells(const std::wstring& path) {
+    HANDLE active = openConsole(L"CONOUT$");
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    GetConsoleScreenBufferInfo(active, &info);
+    const SMALL_RECT& window = info.srWindow;
+    const int width = window.Right - window.Left + 1;
+    const auto columns = static_cast<DWORD>(width);
+    std::vector<wchar_t> glyphs(columns);
+    std::vector<WORD> attributes(columns);
+    std::string cells;
+    for (SHORT line = window.Top; line <= window.Bottom; ++line) {
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(active, glyphs.data(), columns, COORD{window.Left, line},
+                                    &read);
+        ReadConsoleOutputAttribute(active, attributes.data(), columns, COORD{window.Left, line},
+                                   &read);
+        for (const wchar_t glyph : glyphs) {
+            cells.push_back(glyph < 0x80 ? static_cast<char>(glyph) : '?');
+        }
+        cells.push_back('\n');
+        for (const WORD attribute : attributes) {
+            char word[8];
+            std::snprintf(word, sizeof word, "%x ", static_cast<unsigned>(attribute));
+            cells += word;
+        }
+        cells.back() = '\n';
+    }
+    CloseHandle(active);
+    HANDLE dump = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              0, nullptr);
+    DWORD written = 0;
+    WriteFile(dump, cells.data(), static_cast<DWORD>(cells.size()), &written, nullptr);
+    CloseHandle(dump);
+}
+
+std::string attributes() {
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info);
+    char word[8];
+    std::snprintf(word, sizeof word, "%x", static_cast<unsigned>(info.wAttributes));
+    return word;
 }
 
 // Is the buffer that CONOUT$ names, the active one, the buffer this
