@@ -1,7 +1,9 @@
-// What the console probe does to its console: opens it, reads its modes,
-// writes records into its input.
+// What the console probe does to its console: opens it, leaves it as an
+// earlier program may, reads its modes and its cells, writes records into
+// its input.
 #include "probe_console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -130,19 +132,19 @@ void dumpWindowCells(const std::wstring& path) {
     const int width = window.Right - window.Left + 1;
     const auto columns = static_cast<DWORD>(width);
     std::vector<wchar_t> glyphs(columns);
-    std::vector<WORD> attributes(columns);
+    std::vector<WORD> colours(columns);
     std::string cells;
     for (SHORT line = window.Top; line <= window.Bottom; ++line) {
         DWORD read = 0;
         ReadConsoleOutputCharacterW(active, glyphs.data(), columns, COORD{window.Left, line},
                                     &read);
-        ReadConsoleOutputAttribute(active, attributes.data(), columns, COORD{window.Left, line},
+        ReadConsoleOutputAttribute(active, colours.data(), columns, COORD{window.Left, line},
                                    &read);
-        for (const wchar_t glyph : glyphs) {
-            cells.push_back(glyph < 0x80 ? static_cast<char>(glyph) : '?');
-        }
-        cells.push_back('\n');
-        for (const WORD attribute : attributes) {
+        std::string text(glyphs.size(), '?');
+        std::transform(glyphs.begin(), glyphs.end(), text.begin(),
+                       [](wchar_t glyph) { return glyph < 0x80 ? static_cast<char>(glyph) : '?'; });
+        cells += text + "\n";
+        for (const WORD attribute : colours) {
             char word[8];
             std::snprintf(word, sizeof word, "%x ", static_cast<unsigned>(attribute));
             cells += word;
