@@ -7,9 +7,11 @@
 // are left as they were.
 #include "console.h"
 
+#include "frame_update.h"
 #include "platform.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace platform {
 
@@ -19,6 +21,7 @@ HANDLE userOutput = INVALID_HANDLE_VALUE;
 bool outputIsConsole = false;
 HANDLE ownBuffer = INVALID_HANDLE_VALUE;
 bool virtualTerminal = false;
+bool colourShown = false;
 
 bool writeAll(HANDLE to, const char* text, size_t count) {
     while (count > 0) {
@@ -110,6 +113,14 @@ void begin() {
     chooseInput();
     if (outputIsConsole) {
         GetConsoleCursorInfo(userOutput, &changes.cursor);
+        CONSOLE_SCREEN_BUFFER_INFO user;
+        if (GetConsoleScreenBufferInfo(userOutput, &user)) {
+            changes.attributes = user.wAttributes;
+            changes.attributesFound = true;
+        }
+        // The console has no name that says it shows no colour: every one
+        // since Windows NT shows sixteen.
+        colourShown = colourWanted(std::getenv("NO_COLOR"), nullptr);
     }
 
     watchWaysOut();
@@ -173,6 +184,12 @@ void giveBackOutput(bool closeOwnBuffer) {
     }
     if (changes.cursorHidden) {
         SetConsoleCursorInfo(userOutput, &changes.cursor);
+    }
+    // Whatever colours the game's writes left: an escape sequence that
+    // resets the look sets the console's default colours, which need not be
+    // the user's.
+    if (changes.attributesFound) {
+        SetConsoleTextAttribute(userOutput, changes.attributes);
     }
     if (changes.outputModeSet) {
         SetConsoleMode(userOutput, changes.outputMode);

@@ -19,6 +19,9 @@ extern HANDLE userOutput; // standard output, where the user's screen is
 extern bool outputIsConsole;
 extern HANDLE ownBuffer;     // the console-API path's screen, while the game runs
 extern bool virtualTerminal; // the console understands escape sequences
+// Cells show their looks: the output is a console, and the user has not
+// asked for no colour.
+extern bool colourShown;
 
 // What begin() found and what it changed so far, so that a way out taken
 // halfway undoes exactly that.
@@ -26,6 +29,10 @@ struct ConsoleChanges {
     DWORD inputMode = 0; // as found
     DWORD outputMode = 0;
     CONSOLE_CURSOR_INFO cursor = {};
+    // The user's colours: what the game's own colours are made from, and
+    // what a way out gives back, whatever another program set meanwhile.
+    WORD attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+    bool attributesFound = false;
     bool inputModeSet = false;
     bool outputModeSet = false;
     bool cursorHidden = false;
@@ -60,12 +67,19 @@ void finishChanges();
 void startWrite();
 void finishWrite();
 
+// A stretch of the kept frame's text, up to `end`, in `attributes`.
+struct KeptRun {
+    size_t end;
+    WORD attributes;
+};
+
 // After end(): writes the won game's last frame on the user's screen, in the
 // user's own output modes but with processed output on for it alone, so that
 // its line ends move to the next line whatever an earlier program left, and
-// then gives the mode back. Once a control handler is ending the process, it
-// does not return: the handler cancels the write and gives the mode back.
-void writeKeptFrame(const char* text, size_t count);
+// each run of it in its attributes; then gives the mode and the user's
+// attributes back. Once a control handler is ending the process, it does not
+// return: the handler cancels the write and gives them back.
+void writeKeptFrame(const std::string& text, const std::vector<KeptRun>& runs);
 
 // Writes all of `text`, or sets errno and returns false.
 bool writeAll(HANDLE to, const char* text, size_t count);
@@ -91,10 +105,23 @@ struct HeldKeys {
 bool meaningOf(const INPUT_RECORD& record, HeldKeys& held, Event& event);
 void forgetHeldKeys(HeldKeys& held);
 
-// The cells of a `columns` by `lines` window showing `picture` from its top
-// left corner, blanks everywhere else, all in `attributes`.
-void composeCells(const std::string& picture, int columns, int lines, WORD attributes,
-                  std::vector<CHAR_INFO>& cells);
+// The attributes a cell in `look` is drawn in, made from the user's own
+// `attributes`.
+WORD attributesOf(Look look, WORD attributes);
+
+// The cells of a `columns` by `lines` window showing `frame` from its top
+// left corner and `under` on the line below it, blanks everywhere else. With
+// `colour`, each of the frame's cells in its look's attributes, and the rest
+// in the user's `attributes`; without it, all in the user's.
+void composeCells(const Frame& frame, const std::string& under, int columns, int lines,
+                  WORD attributes, bool colour, std::vector<CHAR_INFO>& cells);
+
+// `frame`'s text as the user's screen keeps it, each line ending in CR LF,
+// in `text`, and in `runs` the stretches of it in one set of attributes, as
+// composeCells gives them; line ends in the user's `attributes`, which
+// a line that scrolls the screen fills.
+void composeKeptRuns(const Frame& frame, WORD attributes, bool colour, std::string& text,
+                     std::vector<KeptRun>& runs);
 
 // The smallest rectangle, in cells counted from the window's top left corner,
 // that holds every cell where `shown` and `next`, both `columns` wide and of

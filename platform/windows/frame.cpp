@@ -1,31 +1,115 @@
-// A frame in the cells of a console screen buffer, and the part of it that
-// changed since the last one.
+// A frame in the cells of a console screen buffer, in the colours made from
+// the user's, and the part of it that changed since the last one; the won
+// frame as the user's screen keeps it.
 #include "console.h"
 
 #include "frame_update.h"
 
-namespace platform {
+#include <string_view>
 
-void composeCells(const std::string& picture, int columns, int lines, WORD attributes,
-                  std::vector<CHAR_INFO>& cells) {
+namespace platform {
+namespace {
+
+constexpr WORD hueBits = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+constexpr WORD foregroundBits = hueBits | FOREGROUND_INTENSITY;
+
+// The foreground of each colour, in the order of Colour.
+constexpr WORD hues[] = {
+    0,
+    FOREGROUND_RED,
+    FOREGROUND_GREEN,
+    FOREGROUND_RED | FOREGROUND_GREEN,
+    FOREGROUND_BLUE,
+    FOREGROUND_RED | FOREGROUND_BLUE,
+    FOREGROUND_GREEN | FOREGROUND_BLUE,
+    hueBits,
+};
+
+// Where the next glyph goes.
+struct Pen {
+    int line = 0;
+    int column = 0;
+};
+
+// The looks of `frame`'s cells, or null for a frame of text alone.
+const Look* looksOf(const Frame& frame) {
+    return frame.looks.size() == frame.text.size() ? frame.looks.data() : nullptr;
+}
+
+// Puts `text`'s glyphs into the cells of a `columns` by `lines` window from
+// `pen` on, each from its look where `colour` (and `looks` not null), and
+// moves `pen` past them.
+void drawText(std::string_view text, const Look* looks, WORD attributes, bool colour, int columns,
+              int lines, Pen& pen, std::vector<CHAR_INFO>& cells) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++pen.line;
+            pen.column = 0;
+            continue;
+        }
+        if (pen.line < lines && pen.column < columns) {
+            CHAR_INFO& cell = cells[static_cast<size_t>(pen.line) * static_cast<size_t>(columns) +
+                                    static_cast<size_t>(pen.column)];
+            cell.Char.UnicodeChar = static_cast<unsigned char>(text[i]);
+            if (colour && looks != nullptr) {
+                cell.Attributes = attributesOf(looks[i], attributes);
+            }
+        }
+        ++pen.column;
+    }
+}
+
+} // namespace
+
+WORD attributesOf(Look look, WORD attributes) {
+    auto glyph = static_cast<WORD>(attributes & foregroundBits);
+    if (look.colour != Colour::Default) {
+        const WORD hue = hues[static_cast<size_t>(look.colour)];
+        // A glyph in the hue of the user's background would not show (blue
+        // walls on a blue background): it keeps the user's own foreground,
+        // which the user already reads on that background.
+        const auto background = static_cast<WORD>((attributes >> 4) & hueBits);
+        glyph = hue != background ? hue : glyph;
+    }
+    if (look.bold) {
+        glyph = static_cast<WORD>(glyph | FOREGROUND_INTENSITY);
+    }
+    return static_cast<WORD>((attributes & ~foregroundBits) | glyph);
+}
+
+void composeCells(const Frame& frame, const std::string& under, int columns, int lines,
+                  WORD attributes, bool colour, std::vector<CHAR_INFO>& cells) {
     CHAR_INFO blank = {};
     blank.Char.UnicodeChar = L' ';
     blank.Attributes = attributes;
     cells.assign(static_cast<size_t>(columns) * static_cast<size_t>(lines), blank);
-    int line = 0;
-    int column = 0;
-    for (const char c : picture) {
-        if (c == '\n') {
-            ++line;
-            column = 0;
-            continue;
+    Pen pen;
+    drawText(frame.text, looksOf(frame), attributes, colour, columns, lines, pen, cells);
+    // The prompt in the user's own colours.
+    drawText(under, nullptr, attributes, colour, columns, lines, pen, cells);
+}
+
+void composeKeptRuns(const Frame& frame, WORD attributes, bool colour, std::string& text,
+                     std::vector<KeptRun>& runs) {
+    text.clear();
+    runs.clear();
+    const Look* const looks = looksOf(frame);
+    for (size_t i = 0; i < frame.text.size(); ++i) {
+        const char glyph = frame.text[i];
+        const WORD cell = colour && looks != nullptr && glyph != '\n'
+                              ? attributesOf(looks[i], attributes)
+                              : attributes;
+        if (runs.empty() || runs.back().attributes != cell) {
+            runs.push_back({text.size(), cell});
         }
-        if (line < lines && column < columns) {
-            cells[static_cast<size_t>(line) * static_cast<size_t>(columns) +
-                  static_cast<size_t>(column)]
-                .Char.UnicodeChar = static_cast<unsigned char>(c);
+        if (glyph == '\n') {
+            // In the user's own modes but for processed output: a line end
+            // that only moves down (DISABLE_NEWLINE_AUTO_RETURN) needs the
+            // carriage return beside it.
+            text.push_back('\r');
         }
-        ++column;
+        text.push_back(glyph);
+        runs.back().end = text.size();
     }
 }
 

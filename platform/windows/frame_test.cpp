@@ -8,11 +8,16 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using platform::Colour;
+using platform::Look;
+
 const WORD colour = FOREGROUND_GREEN;
+const WORD grey = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
 
 std::wstring text(const std::vector<CHAR_INFO>& cells) {
     std::wstring characters(cells.size(), L' ');
@@ -21,9 +26,12 @@ std::wstring text(const std::vector<CHAR_INFO>& cells) {
     return characters;
 }
 
+// `picture` in the user's own look.
 std::vector<CHAR_INFO> cellsOf(const std::string& picture, int columns, int lines) {
+    platform::Frame frame;
+    platform::appendCells(frame, picture);
     std::vector<CHAR_INFO> cells;
-    platform::composeCells(picture, columns, lines, colour, cells);
+    platform::composeCells(frame, "", columns, lines, colour, true, cells);
     return cells;
 }
 
@@ -34,6 +42,133 @@ TEST(ConsoleCells, ThePictureFromTheTopLeftAndBlanksElsewhereCutToTheWindow) {
     }
     EXPECT_EQ(text(cells), L"abce     ");
 }
+
+struct LookCase {
+    const char* name;
+    WORD user; // the user's attributes, found at the start
+    Look look;
+    bool colour;
+    WORD drawn;
+};
+
+void PrintTo(const LookCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const LookCase lookCases[] = {
+    {"OwnLookIsTheUsers", 0x1e, {}, true, 0x1e},
+    {"DefaultBoldIsTheUsersForegroundIntensified", 0x12, {Colour::Default, true}, true, 0x1a},
+    {"WallsBoldBlue", grey, {Colour::Blue, true}, true, FOREGROUND_BLUE | FOREGROUND_INTENSITY},
+    {"DotsRed", grey, {Colour::Red, false}, true, FOREGROUND_RED},
+    {"YellowIsRedAndGreen", grey, {Colour::Yellow, false}, true, 0x06},
+    {"MagentaIsRedAndBlue", grey, {Colour::Magenta, false}, true, 0x05},
+    {"CyanIsGreenAndBlue", grey, {Colour::Cyan, false}, true, 0x03},
+    {"WhiteIsAllThree", 0x01, {Colour::White, false}, true, 0x07},
+    {"BlackOnBlue", 0x1f, {Colour::Black, false}, true, 0x10},
+    // The user's intensity goes with the user's foreground.
+    {"AColourReplacesTheUsersIntensity", 0x0f, {Colour::Red, false}, true, 0x04},
+    {"TheUsersBackgroundKept", 0x70, {Colour::Red, true}, true, 0x7c},
+    {"TheUsersOtherAttributesKept",
+     COMMON_LVB_UNDERSCORE | grey,
+     {Colour::Red, false},
+     true,
+     COMMON_LVB_UNDERSCORE | FOREGROUND_RED},
+    // A glyph in the background's hue would not show: the user's
+    // foreground instead, bold or not as the look says.
+    {"BlueWallsOnBlueInTheUsersForeground", 0x12, {Colour::Blue, true}, true, 0x1a},
+    {"RedOnBrightRedInTheUsersForeground", 0xc7, {Colour::Red, false}, true, 0xc7},
+    {"BlackOnBlackInTheUsersForeground", 0x07, {Colour::Black, false}, true, 0x07},
+    // Asked for no colour: the user's own, bold or not.
+    {"NoColourWallsAreTheUsers", 0x1e, {Colour::Blue, true}, false, 0x1e},
+    {"NoColourThePlayerIsTheUsers", grey, {Colour::Default, true}, false, grey},
+};
+
+class CellLook : public ::testing::TestWithParam<LookCase> {};
+
+// One cell in the look, blanks beside and below it, the prompt under it:
+// only the cell takes the look.
+TEST_P(CellLook, MadeFromTheUsersAttributes) {
+    const LookCase& c = GetParam();
+    platform::Frame frame;
+    platform::appendCells(frame, "x", c.look);
+    platform::appendCells(frame, "\n");
+    std::vector<CHAR_INFO> cells;
+    platform::composeCells(frame, "p", 3, 3, c.user, c.colour, cells);
+    ASSERT_EQ(text(cells), L"x  p     ");
+    EXPECT_EQ(cells[0].Attributes, c.drawn);
+    for (size_t i = 1; i < cells.size(); ++i) {
+        EXPECT_EQ(cells[i].Attributes, c.user) << "cell " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, CellLook, ::testing::ValuesIn(lookCases),
+                         [](const ::testing::TestParamInfo<LookCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
+
+// The won frame kept on the user's screen: two lines of walls, a dot and the
+// player, and the score line.
+platform::Frame keptFrame() {
+    const Look wall = {Colour::Blue, true};
+    platform::Frame frame;
+    platform::appendCells(frame, "#", wall);
+    platform::appendCells(frame, ".", {Colour::Red, false});
+    platform::appendCells(frame, "@", {Colour::Default, true});
+    platform::appendCells(frame, "#", wall);
+    platform::appendCells(frame, "\n");
+    // A line end may come in any look.
+    platform::appendCells(frame, "##\n", wall);
+    platform::appendCells(frame, "S 1\n");
+    return frame;
+}
+
+struct KeptRunsCase {
+    const char* name;
+    bool colour;
+    std::vector<std::pair<std::string, WORD>> runs;
+};
+
+void PrintTo(const KeptRunsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const KeptRunsCase keptRunsCases[] = {
+    // Line ends in the user's own, even between two walls: a line end that
+    // scrolls the screen fills the new line with the colours set.
+    {"InColour",
+     true,
+     {{"#", 0x09},
+      {".", 0x04},
+      {"@", 0x0f},
+      {"#", 0x09},
+      {"\r\n", grey},
+      {"##", 0x09},
+      {"\r\nS 1\r\n", grey}}},
+    {"NoColour", false, {{"#.@#\r\n##\r\nS 1\r\n", grey}}},
+};
+
+class KeptRuns : public ::testing::TestWithParam<KeptRunsCase> {};
+
+TEST_P(KeptRuns, EachRunInItsAttributesWithCarriageReturns) {
+    const KeptRunsCase& c = GetParam();
+    std::string kept;
+    std::vector<platform::KeptRun> runs;
+    platform::composeKeptRuns(keptFrame(), grey, c.colour, kept, runs);
+    std::vector<std::pair<std::string, WORD>> seen;
+    size_t from = 0;
+    for (const platform::KeptRun& run : runs) {
+        ASSERT_LE(run.end, kept.size());
+        seen.emplace_back(kept.substr(from, run.end - from), run.attributes);
+        from = run.end;
+    }
+    EXPECT_EQ(from, kept.size()) << "the runs do not reach the end";
+    EXPECT_EQ(seen, c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, KeptRuns, ::testing::ValuesIn(keptRunsCases),
+                         [](const ::testing::TestParamInfo<KeptRunsCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
 
 struct RegionCase {
     const char* name;

@@ -34,16 +34,12 @@ Frame lastFrame;
 std::string lastUnder;              // the prompt under the frame, if any
 bool screenKnown = false;           // the window shows `shownCells` and nothing else
 SMALL_RECT window = {0, 0, -1, -1}; // in the screen buffer, once known
-// The colours the game found: what another program sets later is not the
-// game's.
-WORD attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
-bool attributesKnown = false;
 std::vector<CHAR_INFO> shownCells;
 std::vector<CHAR_INFO> cells; // the next ones, and the rectangle written
 std::vector<CHAR_INFO> changed;
-std::string picture;
 Frame fitted; // the frame cut to the window
 std::string bytes;
+std::vector<KeptRun> keptRuns;
 
 int windowColumns() {
     return window.Right - window.Left + 1;
@@ -67,10 +63,6 @@ bool learnWindow() {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(screen(), &info)) {
         return false;
-    }
-    if (!attributesKnown) {
-        attributes = info.wAttributes;
-        attributesKnown = true;
     }
     const SMALL_RECT& now = info.srWindow;
     if (now.Left != window.Left || now.Top != window.Top || now.Right != window.Right ||
@@ -118,8 +110,8 @@ bool draw(const Frame& frame, const std::string& under) {
         errno = EIO;
         return false;
     }
-    picture.assign(frame.text).append(under);
-    composeCells(picture, windowColumns(), windowLines(), attributes, cells);
+    composeCells(frame, under, windowColumns(), windowLines(), changes.attributes, colourShown,
+                 cells);
     const bool known = screenKnown && cells.size() == shownCells.size();
     SMALL_RECT region = {0, 0, static_cast<SHORT>(windowColumns() - 1),
                          static_cast<SHORT>(windowLines() - 1)};
@@ -134,7 +126,7 @@ bool draw(const Frame& frame, const std::string& under) {
         // A console that refuses cells through its API gets the whole frame
         // as escape sequences. Cut to the window: a line that wraps, or a
         // line end on the last line, would scroll the frame.
-        composeWholeFrame(frame, under, windowColumns(), windowLines(), false, fitted, bytes);
+        composeWholeFrame(frame, under, windowColumns(), windowLines(), colourShown, fitted, bytes);
         drawn = writeAll(userOutput, bytes.data(), bytes.size());
     }
     if (!drawn) {
@@ -156,17 +148,12 @@ void keepLastFrame() {
     if (!outputIsConsole) {
         return;
     }
-    // In the user's own modes now, but for processed output: a line end
-    // that only moves down (DISABLE_NEWLINE_AUTO_RETURN) needs the carriage
-    // return beside it.
-    bytes.clear();
-    for (const char c : lastFrame.text) {
-        if (c == '\n') {
-            bytes.push_back('\r');
-        }
-        bytes.push_back(c);
-    }
-    writeKeptFrame(bytes.data(), bytes.size());
+    // In runs of one colour each, set through the console API on either
+    // path: after end() the console may no longer take escape sequences (the
+    // user's own modes need not), and Wine keeps them as text in its copy of
+    // the screen.
+    composeKeptRuns(lastFrame, changes.attributes, colourShown, bytes, keptRuns);
+    writeKeptFrame(bytes, keptRuns);
 }
 
 bool screenHolds(int columns, int lines) {

@@ -17,6 +17,9 @@
 
 #include "platform.h"
 
+#include <string>
+#include <vector>
+
 namespace platform {
 
 ConsoleChanges changes;
@@ -111,7 +114,8 @@ void giveBack(bool busy) {
 }
 
 // After the console was given back: a kept frame's write still under way is
-// cancelled, and the user's output mode put back; none can start any more.
+// cancelled, and the user's output mode and colours put back; none can start
+// any more.
 void endKeptFrame() {
     EnterCriticalSection(&consoleLock);
     const bool keeping = state == KeptFrame;
@@ -121,6 +125,7 @@ void endKeptFrame() {
         CancelSynchronousIo(frameThread);
         WaitForSingleObject(givenBack, cancelTakes);
         SetConsoleMode(userOutput, changes.outputMode);
+        SetConsoleTextAttribute(userOutput, changes.attributes);
     }
 }
 
@@ -212,7 +217,7 @@ void finishWrite() {
     }
 }
 
-void writeKeptFrame(const char* text, size_t count) {
+void writeKeptFrame(const std::string& text, const std::vector<KeptRun>& runs) {
     EnterCriticalSection(&consoleLock);
     bool mine = state == GivenBack;
     if (mine) {
@@ -221,15 +226,28 @@ void writeKeptFrame(const char* text, size_t count) {
         SetConsoleMode(userOutput, changes.outputMode | ENABLE_PROCESSED_OUTPUT);
     }
     LeaveCriticalSection(&consoleLock);
-    if (mine) {
-        writeAll(userOutput, text, count);
-        EnterCriticalSection(&consoleLock);
-        SetConsoleMode(userOutput, changes.outputMode);
-        mine = state == KeptFrame;
-        state = mine ? GivenBack : state;
-        SetEvent(givenBack);
-        LeaveCriticalSection(&consoleLock);
+    if (!mine) {
+        parkForever();
     }
+    size_t from = 0;
+    for (const KeptRun& run : runs) {
+        // Each run's colours are set only while no handler has taken over,
+        // so that none come after the user's, which the handler gives back.
+        EnterCriticalSection(&consoleLock);
+        mine = state == KeptFrame && SetConsoleTextAttribute(userOutput, run.attributes);
+        LeaveCriticalSection(&consoleLock);
+        if (!mine || !writeAll(userOutput, text.data() + from, run.end - from)) {
+            break;
+        }
+        from = run.end;
+    }
+    EnterCriticalSection(&consoleLock);
+    SetConsoleMode(userOutput, changes.outputMode);
+    SetConsoleTextAttribute(userOutput, changes.attributes);
+    mine = state == KeptFrame;
+    state = mine ? GivenBack : state;
+    SetEvent(givenBack);
+    LeaveCriticalSection(&consoleLock);
     if (!mine) {
         parkForever();
     }

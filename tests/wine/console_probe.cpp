@@ -25,6 +25,11 @@
 //                                            "exited <status>"
 //   again                                    starts the game once more, in the
 //                                            same console, once it has exited
+//   cells <name>                             writes the window of the active
+//                                            screen buffer, its glyphs and
+//                                            attributes (probe_console.h), to
+//                                            the file "cells-<name>", then
+//                                            reports "dumped <name>"
 //   finish                                   waits for the game, then reports
 // Options: `nul` gives the game NUL as standard input; `stdout-file` a file
 // "frames" beside the report as standard output, `stdout-pipe` a pipe that
@@ -35,7 +40,10 @@
 // the game in a process group of its own, to which `ctrl-c` then goes alone;
 // `ctrl-c-at-start` sends Ctrl-C as soon as the game has changed the
 // console's input mode, while it is still starting; `relay` has Wine trace
-// the game's calls (and only the game's) to standard error.
+// the game's calls (and only the game's) to standard error; `no-colour`
+// gives the game NO_COLOR=1 (else it has none); `user-colours` leaves the
+// console in green on blue. The reports "before" and "after" end in
+// "attributes <the console's colours>".
 #include "probe_console.h"
 
 #include <windows.h>
@@ -84,15 +92,6 @@ BOOL WINAPI survive(DWORD) {
     return TRUE; // Ctrl-C is for the game; the probe reports after it
 }
 
-// As an earlier program may leave them.
-void changeOutputMode(DWORD on, DWORD off) {
-    const HANDLE console = openConsole(L"CONOUT$");
-    DWORD mode = 0;
-    GetConsoleMode(console, &mode);
-    SetConsoleMode(console, (mode | on) & ~off);
-    CloseHandle(console);
-}
-
 void sendCtrlCOnceStarted(const PROCESS_INFORMATION& game, DWORD before) {
     while (modeOf(L"CONIN$") == before && WaitForSingleObject(game.hProcess, 0) == WAIT_TIMEOUT) {
     }
@@ -112,31 +111,19 @@ int wmain(int argc, wchar_t** argv) {
     bool stdoutFile = false;
     bool stdoutPipe = false;
     DWORD creation = 0;
+    // Colour or none is the test's to choose, whatever the environment of
+    // the tests says.
+    SetEnvironmentVariableW(L"NO_COLOR", nullptr);
     for (int i = 4; i < argc; ++i) {
         const std::wstring option = argv[i];
         nul = nul || option == L"nul";
         ctrlCAtStart = ctrlCAtStart || option == L"ctrl-c-at-start";
         stdoutFile = stdoutFile || option == L"stdout-file";
         stdoutPipe = stdoutPipe || option == L"stdout-pipe";
-        if (option == L"output-modes") {
-            changeOutputMode(DISABLE_NEWLINE_AUTO_RETURN, ENABLE_WRAP_AT_EOL_OUTPUT);
-        }
-        if (option == L"unprocessed-output") {
-            changeOutputMode(0, ENABLE_PROCESSED_OUTPUT);
-        }
         if (option == L"new-group") {
             creation = CREATE_NEW_PROCESS_GROUP;
         }
-        if (option == L"relay") {
-            SetEnvironmentVariableW(L"WINEDEBUG", L"+relay");
-        }
-        if (option == L"vt-input") {
-            const HANDLE console = openConsole(L"CONIN$");
-            DWORD mode = 0;
-            GetConsoleMode(console, &mode);
-            SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_INPUT);
-            CloseHandle(console);
-        }
+        leaveAsAnEarlierProgram(option);
     }
     report =
         CreateFileW(argv[3], GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -144,7 +131,8 @@ int wmain(int argc, wchar_t** argv) {
                                         nullptr, OPEN_EXISTING, 0, nullptr);
     CONSOLE_CURSOR_INFO cursor = {};
     GetConsoleCursorInfo(GetStdHandle(STD_OUTPUT_HANDLE), &cursor);
-    say("before " + modes() + " cursor " + std::to_string(cursor.bVisible));
+    say("before " + modes() + " cursor " + std::to_string(cursor.bVisible) + " attributes " +
+        attributes());
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -240,12 +228,17 @@ int wmain(int argc, wchar_t** argv) {
                 say("drained");
             } else if (command == "calm") {
                 say("flooded " + std::to_string(stopFlood()));
+            } else if (command.compare(0, 6, "cells ") == 0) {
+                const std::string name = command.substr(6);
+                const std::wstring file = L"cells-" + std::wstring(name.begin(), name.end());
+                dumpWindowCells(besideReport(argv[3], file.c_str()));
+                say("dumped " + name);
             } else if (command == "finish") {
                 WaitForSingleObject(game.hProcess, INFINITE);
                 GetConsoleCursorInfo(GetStdHandle(STD_OUTPUT_HANDLE), &cursor);
                 say(std::string("after ") + modes() + " cursor " + std::to_string(cursor.bVisible) +
                     " status " + exitStatus(game) + " original-buffer " +
-                    std::to_string(originalBufferActive()));
+                    std::to_string(originalBufferActive()) + " attributes " + attributes());
                 return 0;
             }
         }

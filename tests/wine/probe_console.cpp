@@ -1,7 +1,9 @@
-// What the console probe does to its console: opens it, reads its modes,
-// writes records into its input.
+// What the console probe does to its console: opens it, leaves it as an
+// earlier program may, reads its modes and its cells, writes records into
+// its input.
 #include "probe_console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -23,6 +25,36 @@ std::string modes() {
     std::snprintf(line, sizeof line, "%lx %lx", static_cast<unsigned long>(modeOf(L"CONIN$")),
                   static_cast<unsigned long>(modeOf(L"CONOUT$")));
     return line;
+}
+
+namespace {
+
+void changeMode(const wchar_t* console, DWORD on, DWORD off) {
+    HANDLE opened = openConsole(console);
+    DWORD mode = 0;
+    GetConsoleMode(opened, &mode);
+    SetConsoleMode(opened, (mode | on) & ~off);
+    CloseHandle(opened);
+}
+
+} // namespace
+
+void leaveAsAnEarlierProgram(const std::wstring& option) {
+    if (option == L"output-modes") {
+        changeMode(L"CONOUT$", DISABLE_NEWLINE_AUTO_RETURN, ENABLE_WRAP_AT_EOL_OUTPUT);
+    } else if (option == L"unprocessed-output") {
+        changeMode(L"CONOUT$", 0, ENABLE_PROCESSED_OUTPUT);
+    } else if (option == L"vt-input") {
+        changeMode(L"CONIN$", ENABLE_VIRTUAL_TERMINAL_INPUT, 0);
+    } else if (option == L"user-colours") {
+        SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE),
+                                BACKGROUND_BLUE | FOREGROUND_GREEN);
+    } else if (option == L"relay") {
+        SetEnvironmentVariableW(L"WINEDEBUG", L"+relay");
+    }
+    if (option == L"no-colour") {
+        SetEnvironmentVariableW(L"NO_COLOR", L"1");
+    }
 }
 
 void inject(const INPUT_RECORD& record) {
@@ -90,6 +122,49 @@ long stopFlood() {
     CloseHandle(flooder);
     waitUntilRead();
     return flooded;
+}
+
+void dumpWindowCells(const std::wstring& path) {
+    HANDLE active = openConsole(L"CONOUT$");
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    GetConsoleScreenBufferInfo(active, &info);
+    const SMALL_RECT& window = info.srWindow;
+    const int width = window.Right - window.Left + 1;
+    const auto columns = static_cast<DWORD>(width);
+    std::vector<wchar_t> glyphs(columns);
+    std::vector<WORD> colours(columns);
+    std::string cells;
+    for (SHORT line = window.Top; line <= window.Bottom; ++line) {
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(active, glyphs.data(), columns, COORD{window.Left, line},
+                                    &read);
+        ReadConsoleOutputAttribute(active, colours.data(), columns, COORD{window.Left, line},
+                                   &read);
+        std::string text(glyphs.size(), '?');
+        std::transform(glyphs.begin(), glyphs.end(), text.begin(),
+                       [](wchar_t glyph) { return glyph < 0x80 ? static_cast<char>(glyph) : '?'; });
+        cells += text + "\n";
+        for (const WORD attribute : colours) {
+            char word[8];
+            std::snprintf(word, sizeof word, "%x ", static_cast<unsigned>(attribute));
+            cells += word;
+        }
+        cells.back() = '\n';
+    }
+    CloseHandle(active);
+    HANDLE dump = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              0, nullptr);
+    DWORD written = 0;
+    WriteFile(dump, cells.data(), static_cast<DWORD>(cells.size()), &written, nullptr);
+    CloseHandle(dump);
+}
+
+std::string attributes() {
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info);
+    char word[8];
+    std::snprintf(word, sizeof word, "%x", static_cast<unsigned>(info.wAttributes));
+    return word;
 }
 
 // Is the buffer that CONOUT$ names, the active one, the buffer this

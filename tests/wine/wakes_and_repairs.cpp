@@ -1,13 +1,16 @@
 // The phases of the Wine console cases that follow a game through more than
 // runs: a second game in the same console, held keys handing the run over,
-// and colours another program left on the terminal.
+// keys that must not wake a waiting game, and colours another program left
+// on the terminal.
 #include "wine_console.h"
 
 #include "probe_report.h"
 #include "steering.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,7 +92,46 @@ void WineConsole::checkReleaseWakes() {
     send(upUp);
 }
 
+void WineConsole::sendToWaitingGame(const std::string& records, const char* what) {
+    readNewCalls(trace);
+    const size_t from = trace.calls.size();
+    send(records + "\ndrained");
+    ++drains;
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<std::string> lines = reportLines(file("report"));
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), "drained")) >= drains;
+    })) << "the game did not read "
+        << what;
+    ASSERT_TRUE(waitFor([&] {
+        readNewCalls(trace);
+        return (trace.calls.size() > from && parked(trace)) || !onlyTookInput(trace, from);
+    })) << "the game did not wait again after "
+        << what;
+    ASSERT_TRUE(onlyTookInput(trace, from)) << what << " woke the frame loop";
+}
+
+void WineConsole::checkModifiersIgnored() {
+    ASSERT_TRUE(waitFor([&] {
+        return screenText().find("Apasa orice tasta...") != std::string::npos;
+    })) << "no final prompt:\n"
+        << screenText();
+    ASSERT_TRUE(waitFor([&] { return readNewCalls(trace), parked(trace); }))
+        << "the game does not wait for a key";
+    // Shift, Ctrl, Alt, Caps Lock, the Windows keys, Num Lock, Scroll Lock,
+    // then left and right Shift, Ctrl and Alt: pressed and released.
+    const char* const modifiers[] = {"10", "11", "12", "14", "5b", "5c", "90",
+                                     "91", "a0", "a1", "a2", "a3", "a4", "a5"};
+    std::string records;
+    for (const char* code : modifiers) {
+        records += std::string("key ") + code + " 1\nkey " + code + " 0\n";
+    }
+    records.pop_back();
+    ASSERT_NO_FATAL_FAILURE(sendToWaitingGame(records, "a modifier alone at the final prompt"));
+}
+
 void WineConsole::checkColoursRepaired(const std::vector<std::string>& expected) {
+    // The pane's cells with their colours, as the game draws them.
+    const std::string coloured = tmux(pane, "capture-pane -p -e");
     // Written straight to the pane's terminal, as another program would,
     // and left on: red, reversed, and the cursor shown.
     std::string tty = tmux(pane, "display-message -p '#{pane_tty}'");
@@ -103,12 +145,10 @@ void WineConsole::checkColoursRepaired(const std::vector<std::string>& expected)
     if (!shows(expected)) {
         EXPECT_EQ(screenLines(pane), expected) << "the frame was not drawn whole again";
     }
-    // With attributes, the pane's text is the plain text: every cell in
-    // default colours.
-    const auto plain = [&] {
-        return tmux(pane, "capture-pane -p -e") == tmux(pane, "capture-pane -p");
-    };
-    EXPECT_TRUE(waitFor(plain, 10)) << "not in default colours after Ctrl-L:\n"
-                                    << tmux(pane, "capture-pane -p -e");
+    // Neither red nor reversed: every cell in the colours it had before.
+    const auto repaired = [&] { return tmux(pane, "capture-pane -p -e") == coloured; };
+    EXPECT_TRUE(waitFor(repaired, 10)) << "in other colours after Ctrl-L:\n"
+                                       << tmux(pane, "capture-pane -p -e") << "\nnot\n"
+                                       << coloured;
     EXPECT_FALSE(cursorShown()) << "the cursor shows after Ctrl-L";
 }

@@ -73,6 +73,9 @@ void WineConsole::playSteps() {
     EXPECT_EQ(now().score, 0);
     ASSERT_TRUE(restsAt(start.row, start.column)) << "the player did not come to rest";
     const std::vector<std::string> first = seenLines();
+    if (c.then == Then::CellsInTheirColours) {
+        ASSERT_NO_FATAL_FAILURE(checkColours("first", mazeLines(first)));
+    }
     std::vector<Cell> path = {start};
     for (const Step& step : c.steps) {
         if (step.tmuxCommand != nullptr) {
@@ -119,6 +122,8 @@ void WineConsole::playSteps() {
         checkHeals(c.then == Then::CtrlLHeals, expected);
     } else if (c.then == Then::ColoursAndCursorRepaired) {
         checkColoursRepaired(expected);
+    } else if (c.then == Then::CellsInTheirColours) {
+        checkColours("runs", mazeLines(expected));
     }
 
     send("modes");
@@ -162,43 +167,6 @@ void WineConsole::checkNotice() {
     }
 }
 
-void WineConsole::sendToWaitingGame(const std::string& records, const char* what) {
-    readNewCalls(trace);
-    const size_t from = trace.calls.size();
-    send(records + "\ndrained");
-    ++drains;
-    ASSERT_TRUE(waitFor([&] {
-        const std::vector<std::string> lines = reportLines(file("report"));
-        return static_cast<size_t>(std::count(lines.begin(), lines.end(), "drained")) >= drains;
-    })) << "the game did not read "
-        << what;
-    ASSERT_TRUE(waitFor([&] {
-        readNewCalls(trace);
-        return (trace.calls.size() > from && parked(trace)) || !onlyTookInput(trace, from);
-    })) << "the game did not wait again after "
-        << what;
-    ASSERT_TRUE(onlyTookInput(trace, from)) << what << " woke the frame loop";
-}
-
-void WineConsole::checkModifiersIgnored() {
-    ASSERT_TRUE(waitFor([&] {
-        return screenText().find("Apasa orice tasta...") != std::string::npos;
-    })) << "no final prompt:\n"
-        << screenText();
-    ASSERT_TRUE(waitFor([&] { return readNewCalls(trace), parked(trace); }))
-        << "the game does not wait for a key";
-    // Shift, Ctrl, Alt, Caps Lock, the Windows keys, Num Lock, Scroll Lock,
-    // then left and right Shift, Ctrl and Alt: pressed and released.
-    const char* const modifiers[] = {"10", "11", "12", "14", "5b", "5c", "90",
-                                     "91", "a0", "a1", "a2", "a3", "a4", "a5"};
-    std::string records;
-    for (const char* code : modifiers) {
-        records += std::string("key ") + code + " 1\nkey " + code + " 0\n";
-    }
-    records.pop_back();
-    ASSERT_NO_FATAL_FAILURE(sendToWaitingGame(records, "a modifier alone at the final prompt"));
-}
-
 void WineConsole::endGame() {
     const Ending ending = GetParam().ending;
     if (ending == Ending::CtrlC) {
@@ -231,6 +199,11 @@ void WineConsole::endGame() {
 
 void WineConsole::checkGivenBack(const std::string& before) {
     const ConsoleCase& c = GetParam();
+    if (c.ending == Ending::WonThenKey) {
+        send("exited");
+        ASSERT_TRUE(waitFor([&] { return !reported(file("report"), "exited").empty(); }, 60));
+        checkKeptColours();
+    }
     send("finish");
     ASSERT_TRUE(waitFor([&] { return access(file("ended").c_str(), F_OK) == 0; }, 60));
     const std::string after = reported(file("report"), "after");
@@ -240,6 +213,7 @@ void WineConsole::checkGivenBack(const std::string& before) {
     EXPECT_EQ(field(after, 4), field(before, 4)) << "cursor: " << before << " / " << after;
     EXPECT_EQ(field(after, 6), c.ending == Ending::WonThenKey ? 0UL : controlCExit) << after;
     EXPECT_EQ(field(after, 8), 1UL) << "the user's screen buffer is not active again";
+    EXPECT_EQ(field(after, 10), field(before, 6)) << "colours: " << before << " / " << after;
     if (won(c.ending)) {
         // Kept on the user's screen, its lines in place.
         EXPECT_EQ(findFrame(screenLines(pane)).score, c.ending == Ending::WonThenKey ? 500 : -1)

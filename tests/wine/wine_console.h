@@ -42,6 +42,9 @@ enum class Then {
     ReleaseHandsOver,
     // The window is too small: its notice shows, cut to the window's width.
     NoticeFits,
+    // The first frame's cells, and those after the runs, each in the
+    // colours of its kind (a wall, a dot, the player, the rest).
+    CellsInTheirColours,
 };
 
 // How the game ends.
@@ -85,15 +88,15 @@ class WineConsole : public WineGame, public ::testing::WithParamInterface<Consol
     void holdTheOutput();
     void checkNotice();
     void endGame();
+    void checkGivenBack(const std::string& before);
+
+    // In wakes_and_repairs.cpp:
     // At the final prompt: modifiers alone, read and ignored.
     void checkModifiersIgnored();
     // Writes `records` into the console of a game waiting for input; returns
     // once it has read them all and waits again, or did more than take them
     // in, which fails the test: `records` must not have woken its frame loop.
     void sendToWaitingGame(const std::string& records, const char* what);
-    void checkGivenBack(const std::string& before);
-
-    // In wakes_and_repairs.cpp:
     // The first game, won, ended with a key; the same console then holds
     // the game again, showing its first frame.
     void winAndStartAgain();
@@ -103,6 +106,15 @@ class WineConsole : public WineGame, public ::testing::WithParamInterface<Consol
     void checkReleaseWakes();
     // Another program's colours and shown cursor, then Ctrl-L.
     void checkColoursRepaired(const std::vector<std::string>& expected);
+
+    // In colours.cpp, in the colours the case's options leave the game:
+    // The probe's file of the cells of the active screen buffer's window.
+    std::string dumpCells(const std::string& name);
+    // The window shows `expected` from its top, each cell in the colours of
+    // its kind.
+    void checkColours(const std::string& name, const std::vector<std::string>& expected);
+    // After a won game: the user's screen holds `wonFrame` in its colours.
+    void checkKeptColours();
 
     std::vector<std::string> screenBefore;
     int historyBefore = 0;
