@@ -32,9 +32,10 @@ constexpr char ownLook = 'd';
 constexpr char noLookKnown = '!'; // never one of screenLooks()'s letters
 
 char mazeLook(char glyph) {
-    const auto* found = std::find_if(std::begin(mazeLooks), std::end(mazeLooks),
-                                     [&](const GlyphLook& g) { return g.glyph == glyph; });
-    return found != std::end(mazeLooks) ? found->look : noLookKnown;
+    const GlyphLook* const end = std::end(mazeLooks);
+    const GlyphLook* const found = std::find_if(
+        std::begin(mazeLooks), end, [&](const GlyphLook& known) { return known.glyph == glyph; });
+    return found == end ? noLookKnown : found->look;
 }
 
 // The looks a screen should have: the maze in its top rows in the maze's
@@ -132,8 +133,9 @@ void PrintTo(const Asked& asked, std::ostream* os) {
 class ColoursAsked : public Play, public ::testing::WithParamInterface<Asked> {
   protected:
     void SetUp() override {
+        const Asked& environment = GetParam();
         const std::string script =
-            std::string("exec env ") + GetParam().environment + R"( "$0" "$@")";
+            std::string("exec env ") + environment.environment + R"( "$0" "$@")";
         startSession(session, gameInShell("/bin/sh", script));
         ASSERT_GT(session.game, 0) << "the game did not start";
     }
@@ -144,7 +146,8 @@ TEST_P(ColoursAsked, TheMazeShowsInColourOrPlain) {
     ASSERT_NE(rest, nullptr) << "the maze shows";
     EXPECT_EQ(rest->row, 1);
     EXPECT_EQ(rest->column, 1);
-    expectTheScreenInTheGamesLooks(session.reader, GetParam().colour);
+    const Asked& environment = GetParam();
+    expectTheScreenInTheGamesLooks(session.reader, environment.colour);
 }
 
 const Asked asked[] = {
@@ -175,7 +178,8 @@ class ColoursKept : public Play, public ::testing::WithParamInterface<Leaving> {
 TEST_P(ColoursKept, TheWonFrameStaysInColourAndTheShellsTextAfterItIsPlain) {
     Frame won;
     ASSERT_NO_FATAL_FAILURE(winToThePrompt(won));
-    type(session, GetParam().key);
+    const Leaving& leaving = GetParam();
+    type(session, leaving.key);
     ASSERT_TRUE(waitForJobState(session, JobState::Ended));
     ASSERT_FALSE(onAlternateScreen(session.reader));
     Frame kept;
