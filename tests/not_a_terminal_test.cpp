@@ -36,6 +36,19 @@ std::vector<Frame> plainFrames(const std::string& text) {
     return frames;
 }
 
+// Each frame's text after the last, and nothing more: what a frame is
+// where no terminal shows it.
+std::string framesAsText(const std::vector<Frame>& frames) {
+    std::string text;
+    for (const Frame& frame : frames) {
+        for (const std::string& row : frame.rows) {
+            text += row + "\n";
+        }
+        text += "Scor: " + std::to_string(frame.score) + "\n";
+    }
+    return text;
+}
+
 struct PipedGame {
     pid_t pid = -1;
     int keys = -1;   // the game's standard input, or -1 for /dev/null
@@ -46,7 +59,8 @@ struct PipedGame {
     int status = -1;
 };
 
-void startPiped(PipedGame& piped, bool withKeys) {
+// With `file`, the frames go there, and the pipe of frames ends at once.
+void startPiped(PipedGame& piped, bool withKeys, const char* file = nullptr) {
     // Close-on-exec, so that the game holds no end but its own: the end of
     // its input comes when the test closes the keys.
     int in[2] = {-1, -1};
@@ -59,9 +73,13 @@ void startPiped(PipedGame& piped, bool withKeys) {
     }
     piped.pid = fork();
     if (piped.pid == 0) {
+        // As on a terminal that shows colour: only the output, which is
+        // none, keeps the frames plain.
+        setenv("TERM", "xterm-256color", 1);
+        unsetenv("NO_COLOR");
         const int input = withKeys ? in[0] : open("/dev/null", O_RDONLY);
         dup2(input, STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
+        dup2(file != nullptr ? open(file, O_WRONLY | O_TRUNC | O_CLOEXEC) : out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
         execute(game);
     }
@@ -115,14 +133,29 @@ void stopPiped(PipedGame& piped) {
 
 const std::string endedInput = "labirint: the input has ended and nothing can change\n";
 
-TEST(NotATerminal, OutputIsPlainFramesAndNoInputMeansTheEnd) {
+// The parameter: into a file, or else a pipe.
+class NotATerminalOutput : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NotATerminalOutput, IsPlainFramesAndNoInputMeansTheEnd) {
+    char file[] = "/tmp/labirint_frames_XXXXXX";
+    const int kept = mkstemp(file);
+    ASSERT_GE(kept, 0);
     PipedGame piped;
-    startPiped(piped, false);
-    const std::vector<Frame> frames = readPipedFrames(piped);
+    startPiped(piped, false, GetParam() ? file : nullptr);
+    std::vector<Frame> frames = readPipedFrames(piped);
     waitForTheEnd(piped);
+    if (GetParam()) {
+        char bytes[4096];
+        for (ssize_t n; (n = read(kept, bytes, sizeof bytes)) > 0;) {
+            piped.output.append(bytes, static_cast<size_t>(n));
+        }
+        frames = plainFrames(piped.output);
+    }
+    close(kept);
+    unlink(file);
     EXPECT_EQ(piped.output.find('\x1b'), std::string::npos);
     EXPECT_EQ(piped.output.find('\r'), std::string::npos);
-    EXPECT_EQ(piped.output.substr(0, 29), "############################\n");
+    EXPECT_EQ(piped.output, framesAsText(frames)) << "the frames' text, and nothing else";
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.front().column, 2);
     EXPECT_EQ(frames.back().column, 1);
@@ -132,6 +165,11 @@ TEST(NotATerminal, OutputIsPlainFramesAndNoInputMeansTheEnd) {
     EXPECT_EQ(piped.errorOutput, endedInput);
     stopPiped(piped);
 }
+
+INSTANTIATE_TEST_SUITE_P(NotATerminal, NotATerminalOutput, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& tested) {
+                             return tested.param ? "IntoAFile" : "IntoAPipe";
+                         });
 
 TEST(NotATerminal, KeysArriveThroughAPipeAndItsEndIsNoMoreKeys) {
     PipedGame piped;

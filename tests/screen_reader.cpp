@@ -1,31 +1,9 @@
 #include "screen_reader.h"
 
-#include <vterm.h>
+#include "emulated_terminal.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-struct EmulatedTerminal {
-    VTerm* vterm = nullptr;
-    VTermScreen* screen = nullptr;
-    bool cursorVisible = true;
-    bool alternateScreen = false;
-    int mouse = VTERM_PROP_MOUSE_NONE;
-    std::string answer;        // what the terminal sent back since it was last cleared
-    bool insideUpdate = false; // a synchronized update begun and not yet ended
-    std::string carried;       // the last bytes fed, where a mark may begin
-    std::vector<std::string> lastLook;
-    std::vector<std::string> userScreen;
-
-    EmulatedTerminal() = default;
-    EmulatedTerminal(const EmulatedTerminal&) = delete;
-    EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
-    ~EmulatedTerminal() {
-        if (vterm != nullptr) {
-            vterm_free(vterm);
-        }
-    }
-};
 
 ScreenReader::ScreenReader() = default;
 ScreenReader::~ScreenReader() = default;
@@ -217,27 +195,6 @@ bool cursorVisible(const ScreenReader& reader) {
 
 bool onAlternateScreen(const ScreenReader& reader) {
     return reader.terminal->alternateScreen;
-}
-
-int cellsNotPlain(const ScreenReader& reader) {
-    const EmulatedTerminal& terminal = *reader.terminal;
-    int rows = 0;
-    int columns = 0;
-    vterm_get_size(terminal.vterm, &rows, &columns);
-    int count = 0;
-    VTermScreenCell cell;
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            vterm_screen_get_cell(terminal.screen, VTermPos{row, column}, &cell);
-            const VTermScreenCellAttrs& a = cell.attrs;
-            const bool plain = a.bold == 0 && a.underline == 0 && a.italic == 0 && a.blink == 0 &&
-                               a.reverse == 0 && a.strike == 0 &&
-                               VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) &&
-                               VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
-            count += plain ? 0 : 1;
-        }
-    }
-    return count;
 }
 
 std::pair<int, int> cursorPosition(const ScreenReader& reader) {

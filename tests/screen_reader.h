@@ -59,9 +59,15 @@ std::vector<std::string> screenLines(const ScreenReader& reader);
 bool frameOnScreen(const ScreenReader& reader, Frame& frame);
 bool cursorVisible(const ScreenReader& reader);
 bool onAlternateScreen(const ScreenReader& reader);
-// Cells drawn otherwise than in the terminal's default colours and plain
-// attributes (bold, reverse video and the like), over the whole screen.
-int cellsNotPlain(const ScreenReader& reader);
+// How every cell of the screen is drawn, a line of text for each line of
+// it and a letter for each cell (screen_looks.cpp), so that a test's
+// expectations, and its failures, read as the screen does:
+//   d                the terminal's own look: its default colour, nothing more
+//   k r g y b m c w  one of the eight colours of SGR 30 to 37, in their order
+//   (a capital)      the same, bold
+//   ?                anything else: another colour, a background, reverse
+//                    video, underline, italics, blink, strike-through
+std::vector<std::string> screenLooks(const ScreenReader& reader);
 // Where the cursor is: row and column, counted from 0.
 std::pair<int, int> cursorPosition(const ScreenReader& reader);
 // Has the program asked for mouse reports?

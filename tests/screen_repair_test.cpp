@@ -38,18 +38,23 @@ TEST_F(ScreenRepair, AWindowShrunkAndGrownBackWhileRunningShowsTheWholeMaze) {
     EXPECT_EQ(screenLines(session.reader), screenWith(expected, size));
 }
 
-TEST_F(ScreenRepair, CtrlLDrawsTheMazePlainWithTheCursorHiddenAfterAnotherProgramsColours) {
+// Another program's pen (red, reverse video) stays in force for whatever
+// is written next: the redraw must set the look of every cell it draws, the
+// terminal's own ones included.
+TEST_F(ScreenRepair,
+       CtrlLDrawsEveryCellInItsOwnLookWithTheCursorHiddenAfterAnotherProgramsColours) {
     waitForTheStartingRest();
     const Frame resting = session.reader.frames.back();
+    const std::vector<std::string> looks = screenLooks(session.reader);
     writeAsAnotherProgram(session, "\x1b[31;7m Mesaj de la alt program \x1b[?25h");
     ASSERT_TRUE(waitUntil(session, [&] { return cursorVisible(session); }));
-    ASSERT_GT(cellsNotPlain(session.reader), 0);
+    ASSERT_NE(screenLooks(session.reader), looks);
     const size_t from = session.output.size();
     type(session, "\x0c");
     ASSERT_TRUE(waitUntil(session, [&] { return session.output.find(wholeFrame, from) != npos; }));
     ASSERT_TRUE(waitUntilParked(session));
     EXPECT_EQ(screenLines(session.reader), screenWith(resting, TerminalSize{}));
-    EXPECT_EQ(cellsNotPlain(session.reader), 0);
+    EXPECT_EQ(screenLooks(session.reader), looks) << "as before the other program wrote";
     EXPECT_FALSE(cursorVisible(session));
 }
 

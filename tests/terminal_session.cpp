@@ -102,9 +102,11 @@ void startSession(TerminalSession& session, const std::vector<std::string>& argv
     if (shell == 0) {
         close(reports[0]);
         close(commands[1]);
-        // The terminal is libvterm, which is an xterm; whatever the tests
-        // were started from, the game is told so.
+        // The terminal is libvterm, which is an xterm with colours;
+        // whatever the tests were started from, the game is told so, and
+        // a test that wants no colour asks for it.
         setenv("TERM", "xterm", 1);
+        unsetenv("NO_COLOR");
         runJobShell(argv, reports[1], commands[0], inBackground);
     }
     close(reports[1]);
