@@ -89,7 +89,8 @@ void appendCursorMove(std::string& bytes, size_t row, size_t column) {
 // line as wide as the window leaves the cursor on its last glyph, which an
 // erase from there would take with it. The line end after the last line
 // would scroll a screen no taller than the frame, so it is written only
-// where there is a line below to erase.
+// where there is a line below to erase. Each line ends in the terminal's
+// own look, so that every erase leaves its blanks in it.
 void appendWholeFrame(Cells frame, int screenLines, std::string& bytes) {
     bytes.append("\x1b[H");
     Look look = ownLook;
@@ -100,8 +101,8 @@ void appendWholeFrame(Cells frame, int screenLines, std::string& bytes) {
         }
         bytes.append(eraseLine);
         appendCells(nextLine(frame), look, bytes);
+        backToOwnLook(look, bytes);
     }
-    backToOwnLook(look, bytes);
     if (screenLines == 0 || lines < screenLines) {
         bytes.append(lines > 0 ? "\n\x1b[J" : "\x1b[J");
     }
@@ -134,6 +135,7 @@ void appendChangedCells(size_t row, Cells oldLine, Cells line, Look& look, std::
         column = lastChange + 1;
     }
     if (oldLine.text.size() > line.text.size()) {
+        backToOwnLook(look, bytes);
         appendCursorMove(bytes, row, line.text.size());
         bytes.append(eraseLine);
     }

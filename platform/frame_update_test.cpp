@@ -83,8 +83,8 @@ const Replacement replacements[] = {
     {"APromptUnderAKnownFrame", "ab\n", true, 0, "ab\n", "Press", "\x1b[2H" + clearLine + "Press"},
     // Every write leaves the terminal in its own look, and starts from it.
     {"AWholeFrameSendsEachLookWhereItChanges", "", false, 0, "##.\n.@\n", "Press",
-     home + clearLine + "\x1b[1;34m##\x1b[0;31m.\n" + clearLine + ".\x1b[0;1m@" + own + "\n" +
-         clearBelow + "Press",
+     home + clearLine + "\x1b[1;34m##\x1b[0;31m." + own + "\n" + clearLine + "\x1b[31m.\x1b[0;1m@" +
+         own + "\n" + clearBelow + "Press",
      "", "wwd-dp-"},
     {"AStepRightIsTheFloorThenThePlayer", "#@ .#\n", true, 0, "# @.#\n", "",
      "\x1b[1;2H " + bold + "@" + own, "wp-dw", "w-pdw"},
@@ -93,6 +93,8 @@ const Replacement replacements[] = {
     {"ALookAloneChanged", "ab\n", true, 0, "ab\n", "", "\x1b[1;2H\x1b[31mb" + own, "", "-d"},
     {"OneLookAcrossTwoRuns", "a.........b\n", true, 0, "x.........y\n", "",
      "\x1b[1H\x1b[31mx\x1b[1;11Hy" + own, "ddddddddddd", "ddddddddddd"},
+    {"AnEraseIsInTheOwnLook", "ab.\nxy\n", true, 0, "a.\nxy\n", "",
+     "\x1b[1;2H\x1b[31m." + own + "\x1b[1;3H" + clearLine, "---", "-d"},
     {"TheOwnLookBeforeThePrompt", "@\n", true, 0, "@\n", "Press", "\x1b[2H" + clearLine + "Press",
      "p", "p"},
 };

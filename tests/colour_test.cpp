@@ -39,11 +39,8 @@ char mazeLook(char glyph) {
 }
 
 // The looks a screen should have: the maze in its top rows in the maze's
-// looks, or with `colour` false plain, and every other cell in the
-// terminal's own look. Where colour is shown, a blank beside the maze or
-// below it may keep the colour and boldness it was erased in, as no one
-// sees them: only a look that marks a blank (a background, reverse video,
-// underline) is taken for one.
+// looks, or with `colour` false plain, and every other cell, blanks erased
+// beside the maze and below it included, in the terminal's own look.
 std::vector<std::string> expectedLooks(const ScreenReader& reader, bool colour) {
     const std::vector<std::string> lines = screenLines(reader);
     std::vector<std::string> looks = screenLooks(reader);
@@ -51,11 +48,7 @@ std::vector<std::string> expectedLooks(const ScreenReader& reader, bool colour) 
         for (size_t column = 0; column < lines[row].size(); ++column) {
             const char glyph = lines[row][column];
             char& look = looks[row][column];
-            if (colour && row < mazeRows && column < mazeColumns) {
-                look = mazeLook(glyph);
-            } else if (!colour || glyph != ' ' || look == '?') {
-                look = ownLook;
-            }
+            look = colour && row < mazeRows && column < mazeColumns ? mazeLook(glyph) : ownLook;
         }
     }
     return looks;
