@@ -3,7 +3,7 @@
 # each stream and the same exit status, also when the answer cannot be
 # written. Each row: a short form, its long form, and where the output goes.
 # The answers themselves, and the words refused, are checked by the
-# CommandLine table in tests/not_a_terminal_test.cpp.
+# CommandLine table in tests/command_line_test.cpp.
 set -uo pipefail
 game=$1
 work=$(mktemp -d)
