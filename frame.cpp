@@ -10,12 +10,13 @@ using platform::Colour;
 using platform::Look;
 
 // Each from the eight colours every colour terminal has, and each one that
-// reads on a dark background and on a light one: no yellow, green or cyan,
-// which fade into white, and bold for the player, which is drawn brighter
-// on dark backgrounds and heavier on light ones. The walls stand back, the
-// dots and the player stand out.
-constexpr Look aspectPerete = {Colour::Blue, true};
-constexpr Look aspectPunct = {Colour::Red, false};
+// reads on a dark background and on a light one in the common palettes
+// (xterm's, VTE's, kitty's, the Windows console's): magenta and red do,
+// where blue fades into black and yellow, green and cyan into white. Bold
+// draws them brighter where bold is bright, and heavier elsewhere, which
+// a dot, a glyph of a few pixels, needs.
+constexpr Look aspectPerete = {Colour::Magenta, true};
+constexpr Look aspectPunct = {Colour::Red, true};
 constexpr Look aspectJucator = {Colour::Default, true};
 constexpr Look aspectPodea = {};
 constexpr Look aspectScor = {};

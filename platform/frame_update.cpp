@@ -1,5 +1,6 @@
 #include "frame_update.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -221,6 +222,13 @@ bool colourWanted(const char* noColour, const char* terminal) {
 
 void composeKeptFrame(const Frame& frame, std::string& bytes) {
     bytes.clear();
+    // Printed in whatever look the user's terminal was left in (underlined,
+    // say): a frame with looks starts from the terminal's own.
+    const bool hasLooks = std::any_of(frame.looks.begin(), frame.looks.end(),
+                                      [](Look look) { return look != ownLook; });
+    if (hasLooks) {
+        bytes.append("\x1b[m");
+    }
     Look look = ownLook;
     for (size_t i = 0; i < frame.text.size(); ++i) {
         if (frame.text[i] != '\n' && frame.looks[i] != look) {

@@ -14,7 +14,8 @@ using platform::Frame;
 using platform::Look;
 
 // Looks by letter, one for each byte of a frame's text: '-' the terminal's
-// own, 'w' a wall's, 'd' a dot's, 'p' the player's.
+// own, 'w' bold blue, 'd' red, 'p' bold (a wall's, a dot's and the
+// player's, as they might be).
 Look lookOf(char letter) {
     switch (letter) {
     case 'w':
@@ -154,9 +155,10 @@ TEST(FitFrame, KeepsTheLooksOfTheCellsItKeepsOrNoneWithoutColour) {
     EXPECT_TRUE(fitted.looks == frameOf(frame.text).looks) << "a look without colour";
 }
 
-// The won frame on the user's screen: its looks, then the terminal's own
-// for the shell's next text, and no escape at all for a frame without
-// looks.
+// The won frame on the user's screen, printed in whatever look the user's
+// terminal was in: from the terminal's own look, its looks, then the
+// terminal's own for the shell's next text; no escape at all for a frame
+// without looks.
 TEST(KeptFrame, EndsInTheTerminalsOwnLook) {
     struct Kept {
         const char* text;
@@ -165,8 +167,9 @@ TEST(KeptFrame, EndsInTheTerminalsOwnLook) {
     };
     const Kept cases[] = {
         {"#.\nScor: 0\n", "", "#.\nScor: 0\n"},
-        {"#.\nScor: 0\n", "wd", "\x1b[1;34m#\x1b[0;31m.\n\x1b[mScor: 0\n"},
-        {"#@\n", "wp", "\x1b[1;34m#\x1b[0;1m@\n\x1b[m"},
+        {"#.\nScor: 0\n", "wd", "\x1b[m\x1b[1;34m#\x1b[0;31m.\n\x1b[mScor: 0\n"},
+        {"#@\n", "wp", "\x1b[m\x1b[1;34m#\x1b[0;1m@\n\x1b[m"},
+        {"ab\n", "-p", "\x1b[ma\x1b[1mb\n\x1b[m"},
     };
     std::string bytes;
     for (const Kept& kept : cases) {

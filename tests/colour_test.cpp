@@ -23,8 +23,8 @@ struct GlyphLook {
 };
 
 const GlyphLook mazeLooks[] = {
-    {'#', 'B'}, // a wall: blue, bold
-    {'.', 'r'}, // a dot: red
+    {'#', 'M'}, // a wall: magenta, bold
+    {'.', 'R'}, // a dot: red, bold
     {'@', 'D'}, // the player: bold, in the terminal's own colour
     {' ', 'd'}, // the floor
 };
