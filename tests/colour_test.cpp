@@ -155,18 +155,31 @@ INSTANTIATE_TEST_SUITE_P(Environment, ColoursAsked, ::testing::ValuesIn(asked),
                          });
 
 // The won frame stays on the user's screen in its colours, written by the
-// way out a key at the prompt takes, or by the handler of Ctrl-C's signal;
-// what the shell writes after it is in the terminal's own look.
+// way out a key at the prompt takes, or by the handler of Ctrl-C's signal,
+// whatever look the user's terminal was in when the game began (a shell
+// that left it underlined, say); what the shell writes after it is in the
+// terminal's own look.
 struct Leaving {
     const char* name;
     const char* key;
+    const char* userLook; // written before the game starts, as printf's format
 };
 
 void PrintTo(const Leaving& leaving, std::ostream* os) {
     *os << leaving.name;
 }
 
-class ColoursKept : public Play, public ::testing::WithParamInterface<Leaving> {};
+class ColoursKept : public Play, public ::testing::WithParamInterface<Leaving> {
+  protected:
+    void SetUp() override {
+        std::vector<std::string> command = {"/bin/sh", "-c", "printf \"$0\"; exec \"$@\"",
+                                            GetParam().userLook};
+        const std::vector<std::string> game = gameCommand();
+        command.insert(command.end(), game.begin(), game.end());
+        startSession(session, command);
+        ASSERT_GT(session.game, 0) << "the game did not start";
+    }
+};
 
 TEST_P(ColoursKept, TheWonFrameStaysInColourAndTheShellsTextAfterItIsPlain) {
     Frame won;
@@ -190,8 +203,10 @@ TEST_P(ColoursKept, TheWonFrameStaysInColourAndTheShellsTextAfterItIsPlain) {
 }
 
 const Leaving leavings[] = {
-    {"AKeyAtThePrompt", "x"},
-    {"CtrlCAtThePrompt", "\x03"},
+    {"AKeyAtThePrompt", "x", ""},
+    {"CtrlCAtThePrompt", "\x03", ""},
+    {"AKeyAfterTheUserLeftItUnderlined", "x", "\\033[4m"},
+    {"CtrlCAfterTheUserLeftItUnderlined", "\x03", "\\033[4m"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Won, ColoursKept, ::testing::ValuesIn(leavings),
