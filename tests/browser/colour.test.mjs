@@ -1,9 +1,9 @@
 // The game's looks on the page, read from the terminal's own cells
-// (xterm.js's buffer), not guessed from the rows' text: walls bold blue,
-// dots red, "@" bold in the terminal's own colour, and every other cell in
-// the terminal's own look, on the maze as "@" moves over it, at the prompt
-// and in the won frame kept on the page; and each look drawn legibly
-// against the terminal's background.
+// (xterm.js's buffer), not guessed from the rows' text: walls bold
+// magenta, dots bold red, "@" bold in the terminal's own colour, and every
+// other cell in the terminal's own look, on the maze as "@" moves over it,
+// at the prompt and in the won frame kept on the page; and each look drawn
+// legibly against the terminal's background, the walls the least bright.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite } from './server.mjs';
@@ -24,7 +24,7 @@ after(async () => {
 // Each glyph's look on the maze; any other glyph, the blank floor
 // included, and every cell under the maze (the score, the prompt and its
 // dots) are in the terminal's own ("default").
-const looks = { '#': 'blue bold', '.': 'red', '@': 'default bold' };
+const looks = { '#': 'magenta bold', '.': 'red bold', '@': 'default bold' };
 const lookOf = (glyph, row) => (row < mazeRows ? looks[glyph] : undefined) ?? 'default';
 
 // The terminal's rows as cells, each its glyph and its look: the colour by
@@ -102,7 +102,8 @@ test('the first frames: walls, dots and "@" in their looks, every other cell in 
   assert.equal(shown[mazeRows], 'Scor: 0');
 
   // As drawn: each look's colour against the first background behind it.
-  // Walls need only be seen; the small dots and "@" must be read.
+  // Walls need only be seen; the small dots and "@" must be read. The
+  // walls sit back: the dots stand out from them, and "@" from the dots.
   const drawn = await page.evaluate(() => {
     const colours = {};
     for (const span of document.querySelectorAll('#terminal .xterm-rows span')) {
@@ -117,6 +118,7 @@ test('the first frames: walls, dots and "@" in their looks, every other cell in 
     }
     return colours;
   });
+  const ratios = {};
   for (const [glyph, least] of [
     ['#', 3],
     ['.', 4.5],
@@ -124,9 +126,12 @@ test('the first frames: walls, dots and "@" in their looks, every other cell in 
     ['S', 4.5],
   ]) {
     const { colour, background } = drawn[glyph];
-    const ratio = contrast(colour, background);
-    assert.ok(ratio >= least, `"${glyph}" in ${colour} on ${background}: ${ratio.toFixed(2)}:1, under ${least}:1`);
+    ratios[glyph] = contrast(colour, background);
+    assert.ok(ratios[glyph] >= least, `"${glyph}" in ${colour} on ${background}: ${ratios[glyph].toFixed(2)}:1, under ${least}:1`);
   }
+  const shownAs = (glyph) => `"${glyph}" ${ratios[glyph].toFixed(2)}:1 in ${drawn[glyph].colour}`;
+  assert.ok(ratios['#'] < ratios['.'], `the walls outshine the dots: ${shownAs('#')}, ${shownAs('.')}`);
+  assert.ok(ratios['.'] < ratios['@'], `the dots outshine "@": ${shownAs('.')}, ${shownAs('@')}`);
   await page.close();
 });
 
