@@ -4,22 +4,12 @@
 // other cell in the terminal's own look, on the maze as "@" moves over it,
 // at the prompt and in the won frame kept on the page; and each look drawn
 // legibly against the terminal's background, the walls the least bright.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveSite } from './server.mjs';
-import { launchBrowser, mazeRows, openGame, restsAt, settle, waitFor } from './browser.mjs';
+import { mazeRows, restsAt, settle, usePage, waitFor } from './browser.mjs';
 import { playToTheWin } from './bot.mjs';
 
-let site;
-let chromium;
-before(async () => {
-  site = await serveSite();
-  chromium = await launchBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-});
+const chromium = usePage();
 
 // Each glyph's look on the maze; any other glyph, the blank floor
 // included, and every cell under the maze (the score, the prompt and its
@@ -93,7 +83,7 @@ function contrast(one, other) {
 }
 
 test('the first frames: walls, dots and "@" in their looks, every other cell in the terminal\'s own, each legible', async () => {
-  const page = await openGame(chromium.browser, site.url);
+  const page = await chromium.openGame();
   const shown = await looksRight(page, 'the first frame');
   const maze = shown.slice(0, mazeRows).join('');
   for (const glyph of Object.keys(looks)) {
@@ -136,8 +126,7 @@ test('the first frames: walls, dots and "@" in their looks, every other cell in 
 });
 
 test('the cells "@" leaves, and the dots it eats, become floor in the terminal\'s own look', async () => {
-  const page = await openGame(chromium.browser, site.url);
-  await restsAt(page, 1, 1, 0);
+  const page = await chromium.freshGame();
   await page.keyboard.press('ArrowDown');
   await restsAt(page, 4, 1, 0);
   await looksRight(page, 'after a run down');
@@ -153,8 +142,7 @@ test('the cells "@" leaves, and the dots it eats, become floor in the terminal\'
 });
 
 test('a won game: the prompt in the terminal\'s own look, the won frame kept in colour, also cut to a small window, and plain text after it', async () => {
-  const page = await openGame(chromium.browser, site.url);
-  await restsAt(page, 1, 1, 0);
+  const page = await chromium.freshGame();
   await playToTheWin(page);
   await waitFor(page, (view) => view.rows[mazeRows + 1] === 'Apasa orice tasta...', 'the prompt');
   await settle(page, 'the prompt drawn');
