@@ -12,17 +12,20 @@ const gameLines = 11;
 const largestFont = 32;
 const smallestFont = 10;
 // The terminal's colours, matched by the page around it (index.html). The
-// game draws walls in bold blue, which xterm.js shows in bright blue, dots in
-// red, and "@" in the terminal's own colour, bold: the walls read clearly
-// yet give way to the dots, and "@" stands out most. Against the
-// background, as WCAG counts contrast: walls 4.9:1, dots 6.8:1, "@" and
-// the score 16:1 (docs/web.md).
+// game draws walls in bold magenta and dots in bold red, which xterm.js
+// shows in the bright colours, and "@" in the terminal's own colour, bold.
+// The walls are a muted purple that sits back, the dots a warm pinkish red
+// that stands out against it, and "@" the lightest of all. Against the
+// background, as WCAG counts contrast: walls 3.7:1, dots 6.5:1, "@" and
+// the score 16:1 (docs/web.md). The plain magenta and red, for a look drawn
+// without the bright colours, are a shade darker, still over 3:1 and 4.5:1.
 const theme = {
   background: '#0d1117',
   foreground: '#e6edf3',
-  red: '#ff6b6b',
-  blue: '#3f72d9',
-  brightBlue: '#4a7ee6',
+  red: '#e5536c',
+  brightRed: '#ff5f7a',
+  magenta: '#6c58ad',
+  brightMagenta: '#7560b8',
 };
 // Keys typed in one burst with the one that ended the game must not go on
 // to press New game: the button takes the focus only once the keyboard has

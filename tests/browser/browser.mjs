@@ -5,7 +5,9 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
+import { serveSite } from './server.mjs';
 
 export async function launchBrowser() {
   // A profile of its own each time: nothing kept from an earlier run, and
@@ -189,6 +191,32 @@ export async function openGame(browser, url, { hasTouch = false, page: prepared 
   await page.goto(url);
   await waitFor(page, (view) => view.firstFrame !== null, 'the first frame');
   return page;
+}
+
+// One test file's browser, and the built site it plays unless it serves its
+// own (`site: false`): up before the file's first test, closed after its
+// last, so its fields are set by the time a test runs.
+export function usePage({ site: served = true, hasTouch = false } = {}) {
+  const shared = { browser: null, url: null };
+  shared.openGame = (url = shared.url, options = {}) => openGame(shared.browser, url, { hasTouch, ...options });
+  // A fresh game, "@" already against the west wall where it stops at once.
+  shared.freshGame = async (url = shared.url) => {
+    const page = await shared.openGame(url);
+    await restsAt(page, 1, 1, 0);
+    return page;
+  };
+  let site = null;
+  let chromium = null;
+  before(async () => {
+    site = served ? await serveSite() : null;
+    chromium = await launchBrowser();
+    Object.assign(shared, { browser: chromium.browser, url: site?.url });
+  });
+  after(async () => {
+    await chromium?.close();
+    await site?.close();
+  });
+  return shared;
 }
 
 // Keys sent in one task of the page: the game cannot run between them, so

@@ -1,30 +1,20 @@
 // The game's looks on the page, read from the terminal's own cells
-// (xterm.js's buffer), not guessed from the rows' text: walls bold blue,
-// dots red, "@" bold in the terminal's own colour, and every other cell in
-// the terminal's own look, on the maze as "@" moves over it, at the prompt
-// and in the won frame kept on the page; and each look drawn legibly
-// against the terminal's background.
-import { after, before, test } from 'node:test';
+// (xterm.js's buffer), not guessed from the rows' text: walls bold
+// magenta, dots bold red, "@" bold in the terminal's own colour, and every
+// other cell in the terminal's own look, on the maze as "@" moves over it,
+// at the prompt and in the won frame kept on the page; and each look drawn
+// legibly against the terminal's background, the walls the least bright.
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveSite } from './server.mjs';
-import { launchBrowser, mazeRows, openGame, restsAt, settle, waitFor } from './browser.mjs';
+import { mazeRows, restsAt, settle, usePage, waitFor } from './browser.mjs';
 import { playToTheWin } from './bot.mjs';
 
-let site;
-let chromium;
-before(async () => {
-  site = await serveSite();
-  chromium = await launchBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-});
+const chromium = usePage();
 
 // Each glyph's look on the maze; any other glyph, the blank floor
 // included, and every cell under the maze (the score, the prompt and its
 // dots) are in the terminal's own ("default").
-const looks = { '#': 'blue bold', '.': 'red', '@': 'default bold' };
+const looks = { '#': 'magenta bold', '.': 'red bold', '@': 'default bold' };
 const lookOf = (glyph, row) => (row < mazeRows ? looks[glyph] : undefined) ?? 'default';
 
 // The terminal's rows as cells, each its glyph and its look: the colour by
@@ -93,7 +83,7 @@ function contrast(one, other) {
 }
 
 test('the first frames: walls, dots and "@" in their looks, every other cell in the terminal\'s own, each legible', async () => {
-  const page = await openGame(chromium.browser, site.url);
+  const page = await chromium.openGame();
   const shown = await looksRight(page, 'the first frame');
   const maze = shown.slice(0, mazeRows).join('');
   for (const glyph of Object.keys(looks)) {
@@ -102,7 +92,8 @@ test('the first frames: walls, dots and "@" in their looks, every other cell in 
   assert.equal(shown[mazeRows], 'Scor: 0');
 
   // As drawn: each look's colour against the first background behind it.
-  // Walls need only be seen; the small dots and "@" must be read.
+  // Walls need only be seen; the small dots and "@" must be read. The
+  // walls sit back: the dots stand out from them, and "@" from the dots.
   const drawn = await page.evaluate(() => {
     const colours = {};
     for (const span of document.querySelectorAll('#terminal .xterm-rows span')) {
@@ -117,6 +108,7 @@ test('the first frames: walls, dots and "@" in their looks, every other cell in 
     }
     return colours;
   });
+  const ratios = {};
   for (const [glyph, least] of [
     ['#', 3],
     ['.', 4.5],
@@ -124,15 +116,17 @@ test('the first frames: walls, dots and "@" in their looks, every other cell in 
     ['S', 4.5],
   ]) {
     const { colour, background } = drawn[glyph];
-    const ratio = contrast(colour, background);
-    assert.ok(ratio >= least, `"${glyph}" in ${colour} on ${background}: ${ratio.toFixed(2)}:1, under ${least}:1`);
+    ratios[glyph] = contrast(colour, background);
+    assert.ok(ratios[glyph] >= least, `"${glyph}" in ${colour} on ${background}: ${ratios[glyph].toFixed(2)}:1, under ${least}:1`);
   }
+  const shownAs = (glyph) => `"${glyph}" ${ratios[glyph].toFixed(2)}:1 in ${drawn[glyph].colour}`;
+  assert.ok(ratios['#'] < ratios['.'], `the walls outshine the dots: ${shownAs('#')}, ${shownAs('.')}`);
+  assert.ok(ratios['.'] < ratios['@'], `the dots outshine "@": ${shownAs('.')}, ${shownAs('@')}`);
   await page.close();
 });
 
 test('the cells "@" leaves, and the dots it eats, become floor in the terminal\'s own look', async () => {
-  const page = await openGame(chromium.browser, site.url);
-  await restsAt(page, 1, 1, 0);
+  const page = await chromium.freshGame();
   await page.keyboard.press('ArrowDown');
   await restsAt(page, 4, 1, 0);
   await looksRight(page, 'after a run down');
@@ -148,8 +142,7 @@ test('the cells "@" leaves, and the dots it eats, become floor in the terminal\'
 });
 
 test('a won game: the prompt in the terminal\'s own look, the won frame kept in colour, also cut to a small window, and plain text after it', async () => {
-  const page = await openGame(chromium.browser, site.url);
-  await restsAt(page, 1, 1, 0);
+  const page = await chromium.freshGame();
   await playToTheWin(page);
   await waitFor(page, (view) => view.rows[mazeRows + 1] === 'Apasa orice tasta...', 'the prompt');
   await settle(page, 'the prompt drawn');

@@ -2,38 +2,20 @@
 // presses them: taps, held arrows, a window made too small, the focus
 // lost, the page at rest. The screen is read only as the page shows it,
 // from the terminal's rows.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveSite } from './server.mjs';
 import {
   keysInOneTask,
-  launchBrowser,
   look,
-  openGame,
   playerOf,
   restsAt,
   staysStill,
   tap,
+  usePage,
   waitFor,
 } from './browser.mjs';
 
-let site;
-let chromium;
-before(async () => {
-  site = await serveSite();
-  chromium = await launchBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-});
-
-// A fresh game, "@" already against the west wall where it stops at once.
-async function freshGame() {
-  const page = await openGame(chromium.browser, site.url);
-  await restsAt(page, 1, 1, 0);
-  return page;
-}
+const chromium = usePage();
 
 const press = (key) => (page) => page.keyboard.press(key);
 const hold = (key) => (page) => page.keyboard.down(key);
@@ -99,7 +81,7 @@ const keyCases = [
 describe('the arrow keys', () => {
   for (const { name, steps, rest } of keyCases) {
     test(name, async () => {
-      const page = await freshGame();
+      const page = await chromium.freshGame();
       for (const step of steps) {
         await step(page);
       }
@@ -110,7 +92,7 @@ describe('the arrow keys', () => {
 });
 
 test('a window too small shows the notice, keys typed at it are forgotten, and the maze comes back', async () => {
-  const page = await freshGame();
+  const page = await chromium.freshGame();
   const { rows: maze } = await look(page);
   await page.setViewport({ width: 800, height: 90 });
   const small = await waitFor(page, (view) => view.rows[0] === 'Terminal prea mic (28x11)', 'the notice');
@@ -130,7 +112,7 @@ describe('standing still, the page does nothing', () => {
   ];
   for (const { name, steps } of cases) {
     test(name, async () => {
-      const page = await freshGame();
+      const page = await chromium.freshGame();
       for (const step of steps) {
         await step(page);
       }
@@ -179,7 +161,7 @@ describe('an arrow held when the focus goes is forgotten', () => {
     // Down still taken as held would win every frame against the south
     // wall and keep the tapped Right from ever steering.
     test(name, async () => {
-      const page = await freshGame();
+      const page = await chromium.freshGame();
       await page.keyboard.press('ArrowDown');
       await page.keyboard.down('ArrowDown');
       await restsAt(page, 4, 1);
@@ -205,7 +187,7 @@ describe('an arrow pressed behind a held one is forgotten with the focus', () =>
   for (const { name: pressed, right } of behind) {
     for (const { name, away } of lose) {
       test(`${pressed}, ${name}`, async () => {
-        const page = await freshGame();
+        const page = await chromium.freshGame();
         await page.keyboard.down('ArrowLeft');
         await right(page);
         await restsAt(page, 1, 1, 0);
@@ -219,7 +201,7 @@ describe('an arrow pressed behind a held one is forgotten with the focus', () =>
 });
 
 test('a drag over the maze selects nothing', async () => {
-  const page = await freshGame();
+  const page = await chromium.freshGame();
   const rows = await page.$eval('#terminal .xterm-rows', (element) => {
     const { left, top, width, height } = element.getBoundingClientRect();
     return { left, top, width, height };

@@ -1,28 +1,11 @@
 // The letters that steer on the game's page, as the arrows do: h j k l and
 // w a s d, small, with Shift and as Caps Lock types them; held, and let go;
 // with Ctrl, Alt or Meta they are the browser's.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveSite } from './server.mjs';
-import { launchBrowser, openGame, restsAt } from './browser.mjs';
+import { restsAt, usePage } from './browser.mjs';
 
-let site;
-let chromium;
-before(async () => {
-  site = await serveSite();
-  chromium = await launchBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-});
-
-// A fresh game, "@" already against the west wall where it stops at once.
-async function freshGame() {
-  const page = await openGame(chromium.browser, site.url);
-  await restsAt(page, 1, 1, 0);
-  return page;
-}
+const chromium = usePage();
 
 // A letter as a player types it: with Shift held, puppeteer sends the
 // capital of the key's place (KeyJ gives "J"); alone, the name as given,
@@ -55,7 +38,7 @@ const corners = [
 describe('letters steer as the arrows', () => {
   for (const { name, keys } of letterSets) {
     test(name, async () => {
-      const page = await freshGame();
+      const page = await chromium.freshGame();
       for (const [turn, letter] of keys.entries()) {
         await typeLetter(page, letter);
         await restsAt(page, ...corners[turn]);
@@ -99,7 +82,7 @@ const heldCases = [
 describe('letters held, let go, and with modifiers', () => {
   for (const { name, steps, rest } of heldCases) {
     test(name, async () => {
-      const page = await freshGame();
+      const page = await chromium.freshGame();
       for (const step of steps) {
         await step(page);
       }
@@ -110,7 +93,7 @@ describe('letters held, let go, and with modifiers', () => {
 });
 
 test("with Ctrl, Alt or Meta a letter keeps the browser's meaning; alone, the game takes it", async () => {
-  const page = await freshGame();
+  const page = await chromium.freshGame();
   // Seen after the game's own listener, on the way back up.
   await page.evaluate(() => {
     window.seen = [];

@@ -1,23 +1,19 @@
 // The page while it loads, and when it cannot: each file it needs held
 // back as on a slow network, or missing from the server; opened as a file;
 // served under the Content-Security-Policy docs/web.md gives.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { serveSite, siteFolder } from './server.mjs';
-import { launchBrowser, openGame, patience, restsAt } from './browser.mjs';
+import { patience, restsAt, usePage } from './browser.mjs';
 
 // Every file index.html loads, in the order it asks for them.
 const pageFiles = ['xterm.css', 'xterm.js', 'addon-fit.js', 'page.js', 'labirint.js', 'labirint.wasm'];
 const help = 'Steer @ with the arrow keys (or h j k l, w a s d), or swipe on the maze, and eat every dot.';
 
-let chromium;
-before(async () => {
-  chromium = await launchBrowser();
-});
-after(() => chromium?.close());
+const chromium = usePage({ site: false });
 
 // What a player sees: the rendered text, line by line (nothing hidden, no
 // blank lines).
@@ -168,7 +164,7 @@ test("the page plays under docs/web.md's Content-Security-Policy, breaking none 
     });
   });
   try {
-    const game = await openGame(chromium.browser, site.url, { page });
+    const game = await chromium.openGame(site.url, { page });
     await restsAt(game, 1, 1, 0);
     await game.keyboard.press('ArrowRight');
     await restsAt(game, 1, 26, 10);

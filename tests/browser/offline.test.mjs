@@ -1,13 +1,13 @@
 // The page's service worker over releases: a new build on the server is
 // what the page runs while there is a network, and what it keeps for when
 // there is none, whatever the server says of its files' freshness.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFile, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { serveSite, siteFolder } from './server.mjs';
-import { launchBrowser, openGame, patience, restsAt, waitFor } from './browser.mjs';
+import { patience, restsAt, usePage, waitFor } from './browser.mjs';
 
 const siteFiles = [
   'index.html',
@@ -20,11 +20,7 @@ const siteFiles = [
   'addon-fit.js',
 ];
 
-let chromium;
-before(async () => {
-  chromium = await launchBrowser();
-});
-after(() => chromium?.close());
+const chromium = usePage({ site: false });
 
 // A site of its own, in a folder of its own, for a new build to replace
 // a file in; and a worker known to start from nothing.
@@ -54,7 +50,7 @@ async function newRelease(site) {
 }
 
 async function visited(site, page) {
-  const game = await openGame(chromium.browser, site.url, { page });
+  const game = await chromium.openGame(site.url, { page });
   await game.waitForFunction(() => navigator.serviceWorker?.controller, { timeout: patience, polling: 50 });
   return game;
 }

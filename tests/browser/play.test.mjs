@@ -2,12 +2,11 @@
 // does: the first frame as the README shows it, the maze eaten, the prompt
 // answered, New game. The screen is read only as the page shows it, from
 // the terminal's rows.
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { serveSite } from './server.mjs';
-import { launchBrowser, look, mazeRows, openGame, patience, restsAt, settle, staysStill, waitFor } from './browser.mjs';
+import { look, mazeRows, patience, restsAt, settle, staysStill, usePage, waitFor } from './browser.mjs';
 import { playToTheWin } from './bot.mjs';
 
 const readme = readFileSync(fileURLToPath(new URL('../../README.md', import.meta.url)), 'utf8');
@@ -18,27 +17,13 @@ const firstFrame = readme
   .map((block) => block.trim().split('\n'))
   .find((lines) => lines.at(-1) === 'Scor: 0');
 
-let site;
-let chromium;
-before(async () => {
+before(() => {
   assert.ok(firstFrame, 'README.md shows the first frame in a block ending in "Scor: 0"');
-  site = await serveSite();
-  chromium = await launchBrowser();
 });
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-});
-
-// A fresh game, "@" already against the west wall where it stops at once.
-async function freshGame() {
-  const page = await openGame(chromium.browser, site.url);
-  await restsAt(page, 1, 1, 0);
-  return page;
-}
+const chromium = usePage();
 
 test('the first frame is the whole maze and "Scor: 0", as the README shows it', async () => {
-  const page = await openGame(chromium.browser, site.url);
+  const page = await chromium.openGame();
   const { firstFrame: shown } = await look(page);
   assert.deepEqual(shown.slice(0, firstFrame.length), firstFrame);
   assert.deepEqual(shown.slice(firstFrame.length), ['']);
@@ -47,7 +32,7 @@ test('the first frame is the whole maze and "Scor: 0", as the README shows it', 
 });
 
 test('a whole game: won, the prompt, a held Enter ends it and the page offers a new one', async () => {
-  const page = await freshGame();
+  const page = await chromium.freshGame();
   await playToTheWin(page);
   const won = await waitFor(page, (view) => view.rows.includes('Apasa orice tasta...'), 'the prompt');
   assert.equal(won.rows[mazeRows], 'Scor: 500');

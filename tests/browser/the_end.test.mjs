@@ -1,29 +1,19 @@
 // The end of a won game on the page, and what a screen reader is given:
 // keys that race the prompt, a burst of keys, a key with no code, New game
 // with no network, the live region.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveSite } from './server.mjs';
-import { launchBrowser, look, mazeRows, openGame, patience, restsAt, settle, staysStill, waitFor } from './browser.mjs';
+import { look, mazeRows, patience, restsAt, settle, staysStill, usePage, waitFor } from './browser.mjs';
 import { playToTheWin } from './bot.mjs';
 
 const prompt = 'Apasa orice tasta...';
 const aGame = { timeout: 4 * patience };
 
-let site;
-let chromium;
-before(async () => {
-  site = await serveSite();
-  chromium = await launchBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-});
+const chromium = usePage();
 
-async function wonGame(url = site.url) {
-  const page = await openGame(chromium.browser, url);
-  await restsAt(page, 1, 1, 0);
+async function wonGame(url = chromium.url) {
+  const page = await chromium.freshGame(url);
   await playToTheWin(page);
   return page;
 }
@@ -47,8 +37,7 @@ async function newGameShows(page) {
 }
 
 test('a tap after the last move, before the prompt shows, answers nothing; one burst ends the game and starts no other', aGame, async () => {
-  const page = await openGame(chromium.browser, site.url);
-  await restsAt(page, 1, 1, 0);
+  const page = await chromium.freshGame();
   // A steering tap the moment the terminal has taken in the game's prompt,
   // in the same task: it draws what it was given only in its next
   // animation frame, so the prompt is not on the page yet.
@@ -147,14 +136,13 @@ test('with no network, New game starts a game, and the page once visited opens',
 
   const again = await chromium.browser.newPage();
   await again.setOfflineMode(true);
-  const reopened = await openGame(chromium.browser, own.url, { page: again });
+  const reopened = await chromium.openGame(own.url, { page: again });
   await restsAt(reopened, 1, 1, 0);
   await again.close();
 });
 
 test('a screen reader is given the maze by name, and the score as it changes', async () => {
-  const page = await openGame(chromium.browser, site.url);
-  await restsAt(page, 1, 1, 0);
+  const page = await chromium.freshGame();
   const names = [];
   const collect = (node) => {
     names.push(`${node.role}: ${node.name}`);

@@ -1,29 +1,13 @@
 // Swipes on the maze, on a page with a touch screen.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveSite } from './server.mjs';
-import { launchBrowser, look, openGame, patience, playerOf, restsAt, settle, staysStill, waitFor } from './browser.mjs';
+import { look, patience, playerOf, restsAt, settle, staysStill, usePage, waitFor } from './browser.mjs';
 import { firstStepToADot, playToTheWin } from './bot.mjs';
 
 const prompt = 'Apasa orice tasta...';
 
-let site;
-let chromium;
-before(async () => {
-  site = await serveSite();
-  chromium = await launchBrowser();
-});
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-});
-
-// A fresh game, "@" already against the west wall where it stops at once.
-async function freshGame() {
-  const page = await openGame(chromium.browser, site.url, { hasTouch: true });
-  await restsAt(page, 1, 1, 0);
-  return page;
-}
+// Every page with a touch screen.
+const chromium = usePage({ hasTouch: true });
 
 async function middleOfTheMaze(page) {
   const box = await (await page.$('#terminal')).boundingBox();
@@ -41,7 +25,7 @@ describe('swipes on the maze', () => {
   ];
   let page;
   before(async () => {
-    page = await freshGame();
+    page = await chromium.freshGame();
   });
   after(() => page.close());
   for (const { name, dx, dy, rest } of swipes) {
@@ -58,7 +42,7 @@ describe('swipes on the maze', () => {
 // Steering on the lift, a turn into a passage one cell wide would be luck:
 // the finger is still down at each step below.
 test('a swipe steers once it is long enough, before the finger lifts, and only once', async () => {
-  const page = await freshGame();
+  const page = await chromium.freshGame();
   const { x, y } = await middleOfTheMaze(page);
   await page.touchscreen.touchStart(x, y);
   await page.touchscreen.touchMove(x, y + 10);
@@ -78,7 +62,7 @@ test('a swipe steers once it is long enough, before the finger lifts, and only o
 // prompt comes: its lift was meant for the maze, and ends nothing. Only a
 // touch begun once the prompt shows answers it.
 test('the finger of the last swipe, lifted at the prompt, answers nothing; a tap then does', { timeout: 4 * patience }, async () => {
-  const page = await freshGame();
+  const page = await chromium.freshGame();
   const touch = await page.createCDPSession();
   const finger = (type, points) => touch.send('Input.dispatchTouchEvent', { type, touchPoints: points });
   const { x, y } = await middleOfTheMaze(page);
