@@ -4,8 +4,8 @@
 Prints one Markdown table: a game standing still, a run of 25 cells, the
 whole maze drawn again, steady play against a baseline that draws every
 frame as a shell-clearing loop would, the time from a key to its move,
-play through a slow link, memory and start-up. With --before OLD_BINARY it measures that binary too, in the
-same run, and shows the two side by side.
+play through a slow link, memory and start-up. With --before OLD_BINARY it
+measures that binary too, in the same run, and shows the two side by side.
 
 The machines this runs on are shared and noisy, so every time is the median
 of several runs, and CPU times are compared with yardsticks measured in the
