@@ -34,7 +34,8 @@ LOOKS
     rm -rf "$work/profile" "$work/shot.png"
     # A window of the picture's own size: Chromium centres an SVG that has a
     # width and no height in a taller window, rather than at its top.
-    size=$(grep -m1 -oE 'viewBox="0 0 [0-9]+ [0-9]+"' "$svg" | tr -dc '0-9 ' | awk '{print $3 "," $4}')
+    size=$(grep -m1 -oE 'viewBox="0 0 [0-9]+ [0-9]+"' "$svg" | tr -dc '0-9 ' |
+        awk '{print $3 "," $4}')
     timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-background-networking \
         --disable-component-update --disable-sync --no-first-run --user-data-dir="$work/profile" \
         --window-size="${size:-400,400}" --screenshot="$work/shot.png" "file://$(realpath "$svg")" \
