@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """What labirint costs, measured on the real binary in a pseudo-terminal.
 
-Prints one Markdown table: a game standing still, a run of 25 cells, steady
-play against a baseline that draws every frame as a shell-clearing loop
-would, the time from a key to its move, play through a slow link, memory
-and start-up. With --before OLD_BINARY it measures that binary too, in the
-same run, and shows the two side by side.
+Prints one Markdown table: a game standing still, a run of 25 cells, the
+whole maze drawn again, steady play against a baseline that draws every
+frame as a shell-clearing loop would, the time from a key to its move,
+play through a slow link, memory and start-up. With --before OLD_BINARY it
+measures that binary too, in the same run, and shows the two side by side.
 
 The machines this runs on are shared and noisy, so every time is the median
 of several runs, and CPU times are compared with yardsticks measured in the
@@ -34,7 +34,7 @@ PLAY_SECONDS = 4.0
 PARKED_SECONDS = 3.0
 SLOW_LINK = 960  # bytes a second: a 9600-baud serial line
 ARROWS = [b"\x1b[C", b"\x1b[B", b"\x1b[D", b"\x1b[A"]
-RIGHT, DOWN, UP, CTRL_C = b"\x1b[C", b"\x1b[B", b"\x1b[A", b"\x03"
+RIGHT, DOWN, UP, CTRL_C, CTRL_L = b"\x1b[C", b"\x1b[B", b"\x1b[A", b"\x03", b"\x0c"
 
 # The maze: "@" starts at row 1, column 2 and steps left to column 1. Row 1
 # is open to column 26; from there column 26 is open down to row 4.
@@ -48,8 +48,8 @@ MOST_BYTES_PER_MOVE = 40
 LEAST_SLOW_MOVES = 18
 
 
-def started(argv, read_limit=None):
-    game = Played(argv, read_limit)
+def started(argv, read_limit=None, environment=None):
+    game = Played(argv, read_limit, environment)
     if game.until(lambda: game.score() == 0 and game.player() is not None) is None:
         game.close()
         sys.exit(f"{argv[0]}: no first frame")
@@ -97,6 +97,20 @@ def run(argv):
     written = game.written() - before
     game.close()
     return written / RUN_CELLS, calls / RUN_CELLS
+
+
+def whole_frame(argv, environment=None):
+    """The bytes of the whole maze drawn again (Ctrl-L) while "@" stands
+    still against the wall at the start, where it writes nothing else."""
+    game = started(argv, environment=environment)
+    game.still()
+    before = game.written()
+    game.type(CTRL_L)
+    game.until(lambda: game.written() > before, 5)
+    game.still()
+    written = game.written() - before
+    game.close()
+    return written
 
 
 def cpu_per_second(argv):
@@ -166,6 +180,7 @@ def measure(game):
     figures = {}
     figures["parked"] = parked(game)
     figures["run"] = run(game)
+    figures["whole"] = whole_frame(game), whole_frame(game, {"NO_COLOR": "1"})
     figures["cpu"], figures["peak"] = cpu_per_second(game)
     figures["key"] = key_to_move(game)
     figures["slow"] = slow_link(game)
@@ -205,6 +220,8 @@ def main():
     row(f"a {RUN_CELLS}-cell run: bytes per move", lambda f: f"{f['run'][0]:.1f}",
         f"at most {MOST_BYTES_PER_MOVE}")
     row(f"a {RUN_CELLS}-cell run: system calls per move", lambda f: f"{f['run'][1]:.2f}")
+    row("the whole maze again (Ctrl-L): bytes, and with NO_COLOR=1",
+        lambda f: f"{f['whole'][0]} / {f['whole'][1]}")
     row("CPU per second of play, an arrow every frame", lambda f: f"{f['cpu'] * 1e3:.2f} ms")
     row("the same, baseline (shell clear, line flushes)", lambda f: f"{base_cpu * 1e3:.0f} ms")
     row("labirint / baseline", lambda f: f"1/{base_cpu / f['cpu']:.0f}", "at most 1/100")

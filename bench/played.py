@@ -38,13 +38,13 @@ _vterm.vterm_output_read.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_
 class Played:
     """`argv` running in a pseudo-terminal of 80 by 24, its screen in libvterm.
     `read_limit` bytes per second, if given, is how fast the terminal side
-    reads: a slow link."""
+    reads: a slow link. `environment` is added to the program's."""
 
-    def __init__(self, argv, read_limit=None):
+    def __init__(self, argv, read_limit=None, environment=None):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             # The terminal is libvterm, an xterm, whatever this runs from.
-            os.execve(argv[0], argv, dict(os.environ, TERM="xterm"))
+            os.execve(argv[0], argv, dict(os.environ, TERM="xterm", **(environment or {})))
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         self.vt = _vterm.vterm_new(ROWS, COLUMNS)
         _vterm.vterm_set_utf8(self.vt, 1)

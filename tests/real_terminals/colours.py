@@ -4,7 +4,8 @@ colours, and through tmux and GNU screen attached in an xterm: in colour,
 the walls, the dots and "@" each drawn in a colour of its own, apart from
 the background, and the floor left blank; with NO_COLOR=1, or TERM=vt100,
 every glyph in the one colour of the window's text. Each look's contrast
-ratio with the background is measured on the way, and printed."""
+ratio with the background is measured on the way, and printed; under 3:1
+it fails, in colour or not."""
 import dataclasses
 import itertools
 import os
@@ -36,7 +37,11 @@ DISTINCT = 60
 # background, but for this much of a renderer's rounding.
 BLEND = 24
 # Under this, a look reads poorly (WCAG 2's least for large text and for
-# what a user must make out in a picture).
+# what a user must make out in a picture). Every look in every view here
+# reaches it: the eight colours' red and magenta, the game's, do on black
+# and on white in each palette (the closest, xterm's bright magenta on
+# white, 3.1:1), where its blue, the walls' before, fell to 1.8:1 on VTE's
+# black.
 LEAST_CONTRAST = 3.0
 
 
@@ -123,6 +128,12 @@ def judge(view, seen):
     blank = [name for name in GLYPHS + ("score",) if seen.inks[name] is None]
     if blank:
         return wrong + [f"no glyph seen for {', '.join(blank)}"]
+    for name in GLYPHS + ("score",):
+        ratio = pixels.contrast(seen.inks[name], seen.background)
+        if ratio < LEAST_CONTRAST:
+            wrong.append(f"{name} reads poorly: {pixels.hex_colour(seen.inks[name])} on "
+                         f"{pixels.hex_colour(seen.background)}, {ratio:.1f}:1, under "
+                         f"{LEAST_CONTRAST:g}:1")
     if view.coloured:
         for a, b in itertools.combinations(GLYPHS, 2):
             if pixels.apart(seen.inks[a], seen.inks[b]) < DISTINCT:

@@ -5,8 +5,9 @@ for each check that needs one of its own (kitty's reset), and prints a
 table of terminals by checks, then a table of each kind of figure measured
 on the way: how fast the harness and each terminal saw and passed on a
 frame and a key while steering by sight, and the CPU time kitty and xterm
-take with the game waiting in them and with `sleep` in its place. Figures
-are printed, never passed or failed. A check that finds what a terminal
+take with the game waiting in them and with `sleep` in its place. Those
+figures are printed, never passed or failed; the maze's contrast with the
+background is a check (colours.py). A check that finds what a terminal
 is known to do (mosh keeps the game's last frame) is shown, and listed, but
 does not fail.
 
@@ -197,7 +198,7 @@ def main():
     print_figures(figures)
     if looks:
         print(f"\nThe maze's looks: each glyph's colour and its contrast with the background "
-              f"(LOW: under {colours.LEAST_CONTRAST:g}:1):")
+              f"(LOW, a failure: under {colours.LEAST_CONTRAST:g}:1):")
         print_table(colours.HEADER, looks)
     if known:
         print("\nWhat the terminal is known to do, found again (not failed):")
