@@ -119,8 +119,10 @@ void begin() {
             changes.attributesFound = true;
         }
         // The console has no name that says it shows no colour: every one
-        // since Windows NT shows sixteen.
-        colourShown = colourWanted(std::getenv("NO_COLOR"), nullptr);
+        // since Windows NT shows sixteen. The user's background says
+        // whether the looks read on it.
+        colourShown =
+            colourWanted(std::getenv("NO_COLOR"), nullptr) && looksShownOn(changes.attributes);
     }
 
     watchWaysOut();

@@ -19,8 +19,8 @@ extern HANDLE userOutput; // standard output, where the user's screen is
 extern bool outputIsConsole;
 extern HANDLE ownBuffer;     // the console-API path's screen, while the game runs
 extern bool virtualTerminal; // the console understands escape sequences
-// Cells show their looks: the output is a console, and the user has not
-// asked for no colour.
+// Cells show their looks: the output is a console whose background is
+// black, and the user has not asked for no colour.
 extern bool colourShown;
 
 // What begin() found and what it changed so far, so that a way out taken
@@ -105,8 +105,13 @@ struct HeldKeys {
 bool meaningOf(const INPUT_RECORD& record, HeldKeys& held, Event& event);
 void forgetHeldKeys(HeldKeys& held);
 
+// Whether the looks show on a console in the user's `attributes`: only on
+// a black background (not reversed), where they read; on any other, every
+// cell is in the user's own colours.
+bool looksShownOn(WORD attributes);
+
 // The attributes a cell in `look` is drawn in, made from the user's own
-// `attributes`.
+// `attributes`, whose background is black.
 WORD attributesOf(Look look, WORD attributes);
 
 // The cells of a `columns` by `lines` window showing `frame` from its top

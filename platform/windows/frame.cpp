@@ -1,6 +1,6 @@
 // A frame in the cells of a console screen buffer, in the colours made from
-// the user's, and the part of it that changed since the last one; the won
-// frame as the user's screen keeps it.
+// the user's where they show, and the part of it that changed since the
+// last one; the won frame as the user's screen keeps it.
 #include "console.h"
 
 #include "frame_update.h"
@@ -61,15 +61,23 @@ void drawText(std::string_view text, const Look* looks, WORD attributes, bool co
 
 } // namespace
 
+bool looksShownOn(WORD attributes) {
+    // No colour of the eight reads on every background the console can
+    // have: on blue, red dots were 1.35:1 (the user's white, 7.3:1), and
+    // on a light background a bright "@" turns the user's black dark grey,
+    // fainter than the text around it. The user's own colours read on the
+    // user's background, and black is the one the looks were chosen for.
+    const WORD background = BACKGROUND_RED | BACKGROUND_GREEN | BACKGROUND_BLUE |
+                            BACKGROUND_INTENSITY | COMMON_LVB_REVERSE_VIDEO;
+    return (attributes & background) == 0;
+}
+
 WORD attributesOf(Look look, WORD attributes) {
     auto glyph = static_cast<WORD>(attributes & foregroundBits);
-    if (look.colour != Colour::Default) {
-        const WORD hue = hues[static_cast<size_t>(look.colour)];
-        // A glyph in the hue of the user's background would not show (blue
-        // walls on a blue background): it keeps the user's own foreground,
-        // which the user already reads on that background.
-        const auto background = static_cast<WORD>((attributes >> 4) & hueBits);
-        glyph = hue != background ? hue : glyph;
+    // Black would not show on the black the looks are drawn on: a black
+    // glyph keeps the user's foreground.
+    if (look.colour != Colour::Default && look.colour != Colour::Black) {
+        glyph = hues[static_cast<size_t>(look.colour)];
     }
     if (look.bold) {
         glyph = static_cast<WORD>(glyph | FOREGROUND_INTENSITY);

@@ -55,31 +55,29 @@ void PrintTo(const LookCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The looks are drawn on a black background alone (looksShownOn).
 const LookCase lookCases[] = {
-    {"OwnLookIsTheUsers", 0x1e, {}, true, 0x1e},
-    {"DefaultBoldIsTheUsersForegroundIntensified", 0x12, {Colour::Default, true}, true, 0x1a},
-    {"WallsBoldBlue", grey, {Colour::Blue, true}, true, FOREGROUND_BLUE | FOREGROUND_INTENSITY},
-    {"DotsRed", grey, {Colour::Red, false}, true, FOREGROUND_RED},
+    {"OwnLookIsTheUsers", 0x0e, {}, true, 0x0e},
+    {"DefaultBoldIsTheUsersForegroundIntensified", 0x02, {Colour::Default, true}, true, 0x0a},
+    {"WallsBoldMagenta", grey, {Colour::Magenta, true}, true, 0x0d},
+    {"DotsBoldRed", grey, {Colour::Red, true}, true, 0x0c},
     {"YellowIsRedAndGreen", grey, {Colour::Yellow, false}, true, 0x06},
-    {"MagentaIsRedAndBlue", grey, {Colour::Magenta, false}, true, 0x05},
+    {"BlueIsBlue", grey, {Colour::Blue, false}, true, 0x01},
     {"CyanIsGreenAndBlue", grey, {Colour::Cyan, false}, true, 0x03},
     {"WhiteIsAllThree", 0x01, {Colour::White, false}, true, 0x07},
-    {"BlackOnBlue", 0x1f, {Colour::Black, false}, true, 0x10},
     // The user's intensity goes with the user's foreground.
     {"AColourReplacesTheUsersIntensity", 0x0f, {Colour::Red, false}, true, 0x04},
-    {"TheUsersBackgroundKept", 0x70, {Colour::Red, true}, true, 0x7c},
     {"TheUsersOtherAttributesKept",
      COMMON_LVB_UNDERSCORE | grey,
      {Colour::Red, false},
      true,
      COMMON_LVB_UNDERSCORE | FOREGROUND_RED},
-    // A glyph in the background's hue would not show: the user's
-    // foreground instead, bold or not as the look says.
-    {"BlueWallsOnBlueInTheUsersForeground", 0x12, {Colour::Blue, true}, true, 0x1a},
-    {"RedOnBrightRedInTheUsersForeground", 0xc7, {Colour::Red, false}, true, 0xc7},
-    {"BlackOnBlackInTheUsersForeground", 0x07, {Colour::Black, false}, true, 0x07},
+    // Black on the black background would not show: the user's foreground
+    // instead, bold or not as the look says.
+    {"BlackInTheUsersForeground", 0x06, {Colour::Black, false}, true, 0x06},
+    {"BoldBlackInTheUsersForegroundIntensified", 0x06, {Colour::Black, true}, true, 0x0e},
     // Asked for no colour: the user's own, bold or not.
-    {"NoColourWallsAreTheUsers", 0x1e, {Colour::Blue, true}, false, 0x1e},
+    {"NoColourWallsAreTheUsers", 0x0e, {Colour::Magenta, true}, false, 0x0e},
     {"NoColourThePlayerIsTheUsers", grey, {Colour::Default, true}, false, grey},
 };
 
@@ -106,13 +104,28 @@ INSTANTIATE_TEST_SUITE_P(Cells, CellLook, ::testing::ValuesIn(lookCases),
                              return std::string(tested.param.name);
                          });
 
+// The backgrounds a review measured the looks on, and light ones, where a
+// bright "@" is grey on grey: the looks show on black alone.
+TEST(ConsoleLooks, ShownOnABlackBackgroundAlone) {
+    const WORD onBlack[] = {0x07, 0x0f, COMMON_LVB_UNDERSCORE | 0x07};
+    const WORD onOthers[] = {0x1f, 0x12, 0x3b, 0x5f, 0x4f, 0x6f, 0x56, 0x70, 0xf0, 0x87};
+    for (const WORD user : onBlack) {
+        EXPECT_TRUE(platform::looksShownOn(user)) << "attributes " << std::hex << user;
+    }
+    for (const WORD user : onOthers) {
+        EXPECT_FALSE(platform::looksShownOn(user)) << "attributes " << std::hex << user;
+    }
+    // Reversed, the user's foreground is what shows behind the glyphs.
+    EXPECT_FALSE(platform::looksShownOn(COMMON_LVB_REVERSE_VIDEO | 0x07));
+}
+
 // The won frame kept on the user's screen: two lines of walls, a dot and the
 // player, and the score line.
 platform::Frame keptFrame() {
-    const Look wall = {Colour::Blue, true};
+    const Look wall = {Colour::Magenta, true};
     platform::Frame frame;
     platform::appendCells(frame, "#", wall);
-    platform::appendCells(frame, ".", {Colour::Red, false});
+    platform::appendCells(frame, ".", {Colour::Red, true});
     platform::appendCells(frame, "@", {Colour::Default, true});
     platform::appendCells(frame, "#", wall);
     platform::appendCells(frame, "\n");
@@ -137,12 +150,12 @@ const KeptRunsCase keptRunsCases[] = {
     // scrolls the screen fills the new line with the colours set.
     {"InColour",
      true,
-     {{"#", 0x09},
-      {".", 0x04},
+     {{"#", 0x0d},
+      {".", 0x0c},
       {"@", 0x0f},
-      {"#", 0x09},
+      {"#", 0x0d},
       {"\r\n", grey},
-      {"##", 0x09},
+      {"##", 0x0d},
       {"\r\nS 1\r\n", grey}}},
     {"NoColour", false, {{"#.@#\r\n##\r\nS 1\r\n", grey}}},
 };

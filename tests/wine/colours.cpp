@@ -20,17 +20,22 @@ struct Palette {
     unsigned long player;
 };
 
-// What each case's options leave the game to make its colours from: grey
-// on black, Wine's own; or green on blue, where blue walls would not show
-// and take the user's green, bright as walls are; or no colour asked for.
+// What each case's options leave the game to make its colours from. Grey on
+// black, Wine's own: walls magenta and dots red, both bright, "@" the
+// user's grey made bright. Any other background, where no hue of the eight
+// reads on every one, green on blue or black on grey: every cell in the
+// user's own, "@" too, as under NO_COLOR.
 Palette paletteOf(const std::string& options) {
     if (options.find("no-colour") != std::string::npos) {
         return {0x07, 0x07, 0x07, 0x07};
     }
     if (options.find("user-colours") != std::string::npos) {
-        return {0x12, 0x1a, 0x14, 0x1a};
+        return {0x12, 0x12, 0x12, 0x12};
     }
-    return {0x07, 0x09, 0x04, 0x0f};
+    if (options.find("light-console") != std::string::npos) {
+        return {0x70, 0x70, 0x70, 0x70};
+    }
+    return {0x07, 0x0d, 0x0c, 0x0f};
 }
 
 unsigned long expectedFor(char glyph, const Palette& palette) {

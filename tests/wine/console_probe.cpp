@@ -42,7 +42,8 @@
 // console's input mode, while it is still starting; `relay` has Wine trace
 // the game's calls (and only the game's) to standard error; `no-colour`
 // gives the game NO_COLOR=1 (else it has none); `user-colours` leaves the
-// console in green on blue. The reports "before" and "after" end in
+// console in green on blue (`color 12`), `light-console` in black on grey
+// (`color 70`). The reports "before" and "after" end in
 // "attributes <the console's colours>".
 #include "probe_console.h"
 

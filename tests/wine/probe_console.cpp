@@ -49,6 +49,9 @@ void leaveAsAnEarlierProgram(const std::wstring& option) {
     } else if (option == L"user-colours") {
         SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE),
                                 BACKGROUND_BLUE | FOREGROUND_GREEN);
+    } else if (option == L"light-console") {
+        SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE),
+                                BACKGROUND_RED | BACKGROUND_GREEN | BACKGROUND_BLUE);
     } else if (option == L"relay") {
         SetEnvironmentVariableW(L"WINEDEBUG", L"+relay");
     }

@@ -11,7 +11,7 @@ std::string modes(); // "<input mode> <output mode>", in hexadecimal
 
 // What `option` leaves in the console or the environment before the game
 // starts (console_probe.cpp names them): output-modes, unprocessed-output,
-// vt-input, no-colour, user-colours, relay. Without no-colour, the game
+// vt-input, no-colour, user-colours, light-console, relay. Without no-colour, the game
 // has no NO_COLOR.
 void leaveAsAnEarlierProgram(const std::wstring& option);
 

@@ -148,15 +148,17 @@ const ConsoleCase cases[] = {
     {"CtrlCToANewProcessGroup", vt, "new-group", {typedDown}, Then::Nothing, Ending::ProbeCtrlC},
     {"CtrlCAtTheFinalPrompt", vt, "", noSteps, Then::Nothing, Ending::WonThenCtrlC},
     // Walls, dots and "@" in their colours, a cell left behind in the
-    // floor's, on both paths; every cell in the user's own under NO_COLOR;
-    // on a user's blue background, that background kept, and the blue
-    // walls in the user's foreground instead.
+    // floor's, on both paths; every cell in the user's own under NO_COLOR,
+    // and on any background but black: green on blue, where the dots were
+    // dark red on blue, and black on grey, where a bright "@" was dark grey.
     {"CellsInTheirColours", vt, "", downRight, Then::CellsInTheirColours},
     {"ConsoleApiCellsInTheirColours", api, "", downRight, Then::CellsInTheirColours},
     {"NoColourAsked", vt, "no-colour", downRight, Then::CellsInTheirColours},
     {"ConsoleApiNoColourAsked", api, "no-colour", downRight, Then::CellsInTheirColours},
     {"UsersBlueBackground", vt, "user-colours", downRight, Then::CellsInTheirColours},
     {"ConsoleApiUsersBlueBackground", api, "user-colours", downRight, Then::CellsInTheirColours},
+    {"LightConsole", vt, "light-console", downRight, Then::CellsInTheirColours},
+    {"ConsoleApiLightConsole", api, "light-console", downRight, Then::CellsInTheirColours},
     // The won frame kept in the user's colours too, and those given back.
     {"KeptFrameOnTheUsersBlueBackground", vt, "user-colours", noSteps, Then::Nothing,
      Ending::WonThenKey},
@@ -164,6 +166,7 @@ const ConsoleCase cases[] = {
      Ending::WonThenKey},
     {"ConsoleApiKeptFrameWithNoColourAsked", api, "no-colour", noSteps, Then::Nothing,
      Ending::WonThenKey},
+    {"KeptFrameOnALightConsole", vt, "light-console", noSteps, Then::Nothing, Ending::WonThenKey},
 };
 
 TEST_P(WineConsole, PlaysAndGivesTheConsoleAndTheScreenBack) {
