@@ -28,6 +28,15 @@ def waits_untimed(pid):
         len(fields) > 5 and int(fields[5], 16) == 0
 
 
+def wakes(pid):
+    """How many times the process has slept and been woken: a waiting
+    process that this does not change has been sent nothing meanwhile."""
+    for line in read(pid, "status").splitlines():
+        if line.startswith("voluntary_ctxt_switches:"):
+            return int(line.split()[1])
+    return None
+
+
 def stat(pid):
     # The command name, in parentheses, may hold spaces: the fields that
     # count come after its closing one.
