@@ -33,7 +33,6 @@ import waiting
 from session import describe, find_frame, settled
 
 INTERRUPTED = 130  # the status a shell reports for a job killed by SIGINT
-KEY_LOST = 5  # seconds: a game not woken by a key this long after it never got it
 # Row 4 runs over the opening of row 5 at column 21: Down there turns "@"
 # down, to row 6, where the wall of row 7 stops it.
 TURN = (4, 21)
@@ -326,18 +325,7 @@ def release_and_tap(session):
 
 
 def ctrl_c(session):
-    # A key typed into a window on a loaded machine can be lost on its way to
-    # the game's terminal (mosh's link lost one in a CI run): the check is of
-    # the game's way out, so a Ctrl-C the waiting game never woke for is
-    # typed once more. A game that woke for it and went on is a failure.
-    pid = session.game_pid()
-    wakes = processes.wakes(pid)
     session.terminal.tap("ctrl+c")
-    try:
-        waiting.until("the game's end after Ctrl-C", lambda: session.read("done"), KEY_LOST)
-    except waiting.Timeout:
-        if session.runs_game(pid) and processes.wakes(pid) == wakes:
-            session.terminal.tap("ctrl+c")
     try:
         status = int(waiting.until("the game's end after Ctrl-C",
                                    lambda: session.read("done"), waiting.STATE))

@@ -28,13 +28,10 @@ def waits_untimed(pid):
         len(fields) > 5 and int(fields[5], 16) == 0
 
 
-def wakes(pid):
-    """How many times the process has slept and been woken: a waiting
-    process that this does not change has been sent nothing meanwhile."""
-    for line in read(pid, "status").splitlines():
-        if line.startswith("voluntary_ctxt_switches:"):
-            return int(line.split()[1])
-    return None
+def signal_masks(pid):
+    """The signals the process has pending, blocked, ignored and caught."""
+    return " ".join(line.replace(":\t", " ") for line in read(pid, "status").splitlines()
+                    if line.startswith(("SigPnd", "ShdPnd", "SigBlk", "SigIgn", "SigCgt")))
 
 
 def stat(pid):

@@ -173,6 +173,14 @@ def main():
     # A SIGTERM (a CI timeout) ends the run through the finally blocks, which
     # take down every terminal and server started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    # Started in the background by a shell without job control (a CI run
+    # put behind `&`), the suite has SIGINT and SIGQUIT ignored, and
+    # mosh-server hands that on to the game, which keeps a signal ignored
+    # at its start ignored, as under nohup: Ctrl-C would not end it there.
+    # The games under test start as from a user's shell, with both at their
+    # defaults.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    signal.signal(signal.SIGQUIT, signal.SIG_DFL)
     # Nothing of the terminal this suite itself runs in leaks into the ones
     # under test.
     for name in ("TMUX", "TMUX_PANE", "STY", "WINDOW", "KITTY_WINDOW_ID", "KITTY_LISTEN_ON",

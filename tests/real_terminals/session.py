@@ -136,7 +136,8 @@ class Session:
         try:
             return (f"the game's process: state {processes.stat(pid)[0]}, "
                     f"{processes.cpu_seconds(pid):.2f} s of CPU, "
-                    f"/proc/{pid}/syscall: {processes.syscall(pid)}")
+                    f"/proc/{pid}/syscall: {processes.syscall(pid)}, "
+                    f"signals {processes.signal_masks(pid)}")
         except (FileNotFoundError, ProcessLookupError):
             return "the game's process is gone"
 
