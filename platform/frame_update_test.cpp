@@ -53,8 +53,8 @@ struct Replacement {
     std::string frame;
     std::string under;
     std::string expected; // between the start and end marks; "" when nothing is sent
-    std::string previousLooks = "";
-    std::string frameLooks = "";
+    std::string previousLooks{};
+    std::string frameLooks{};
 };
 
 const std::string bold = "\x1b[1m";

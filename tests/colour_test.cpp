@@ -162,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Environment, ColoursAsked, ::testing::ValuesIn(asked),
 struct Leaving {
     const char* name;
     const char* key;
+    // Read in SetUp, through GetParam().
+    // cppcheck-suppress unusedStructMember
     const char* userLook; // written before the game starts, as printf's format
 };
 
@@ -172,7 +174,7 @@ void PrintTo(const Leaving& leaving, std::ostream* os) {
 class ColoursKept : public Play, public ::testing::WithParamInterface<Leaving> {
   protected:
     void SetUp() override {
-        std::vector<std::string> command = {"/bin/sh", "-c", "printf \"$0\"; exec \"$@\"",
+        std::vector<std::string> command = {"/bin/sh", "-c", R"(printf "$0"; exec "$@")",
                                             GetParam().userLook};
         const std::vector<std::string> game = gameCommand();
         command.insert(command.end(), game.begin(), game.end());

@@ -54,7 +54,7 @@ int screenLines = 0;
 // What the screen shows: the last frame, and the prompt under it if any.
 // Unknown after the screen was entered or resized: then the next frame
 // erases whatever it does not cover itself.
-Frame lastFrame;
+Frame onScreen;
 bool screenKnown = false;
 bool redrawOwed = false; // the screen was forgotten, and the game not told
 std::string bytes;       // the next write, kept to reuse its memory
@@ -86,7 +86,7 @@ void putModesBefore(std::string& frameBytes) {
 bool draw(const Frame& frame, std::string_view prompt) {
     if (screenKnown) {
         fitFrame(frame, screenColumns, screenLines, colourShown, fitted);
-        composeFrameUpdate(lastFrame, true, fitted, prompt, bytes, screenLines);
+        composeFrameUpdate(onScreen, true, fitted, prompt, bytes, screenLines);
     } else {
         composeWholeFrame(frame, prompt, screenColumns, screenLines, colourShown, fitted, bytes);
         putModesBefore(bytes);
@@ -99,12 +99,12 @@ bool draw(const Frame& frame, std::string_view prompt) {
 // An output that is no terminal keeps every frame: each is written after
 // the last, as text alone, and the prompt once, after the frame it is under.
 bool writeToFile(const Frame& frame, const char* prompt) {
-    if (prompt != nullptr && promptShown && frame.text == lastFrame.text) {
+    if (prompt != nullptr && promptShown && frame.text == onScreen.text) {
         return true;
     }
     const bool frameShown =
-        (prompt != nullptr && frame.text == lastFrame.text) || writeAll(frame.text);
-    lastFrame.text = frame.text;
+        (prompt != nullptr && frame.text == onScreen.text) || writeAll(frame.text);
+    onScreen.text = frame.text;
     if (prompt == nullptr) {
         return frameShown;
     }
@@ -243,11 +243,11 @@ bool showFrame(const Frame& frame, const char* prompt) {
         stopWaiting = 0;
         raise(SIGTSTP);
     }
-    std::swap(lastFrame, fitted);
+    std::swap(onScreen, fitted);
     if (prompt != nullptr) {
         // Not kept while it is composed: a signal meanwhile keeps nothing.
         promptShown = 0;
-        composeKeptFrame(lastFrame, kept);
+        composeKeptFrame(onScreen, kept);
         promptShown = 1;
     }
     return shown;
@@ -255,7 +255,7 @@ bool showFrame(const Frame& frame, const char* prompt) {
 
 void keepLastFrame() {
     if (outputIsTerminal) {
-        composeKeptFrame(lastFrame, kept);
+        composeKeptFrame(onScreen, kept);
         writeKept(kept);
     }
 }
